@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/run_failure.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
 #include "listing/working_state.h"
@@ -58,9 +59,11 @@ LineVerdict JudgeListingLine(std::string_view line) {
 
 bool ReadListing() {
   ListingLines.Clear();
-  if (!FileExists(ListingFileName)) return false;
   ListingFileReader reader;
-  if (!reader.Open(ListingFileName)) return false;
+  if (!reader.Open(ListingFileName)) {
+    NoteFailure(ListingFileName, "cannot open", reader.ErrorNumber());
+    return false;
+  }
   LineCount = 0;
   try {
     // A kept line holds 28 characters or more and a line feed: the file's size bounds both
@@ -85,9 +88,11 @@ bool ReadListing() {
     }
     SetLineBuffer(line);  // the last line read, as the scanner sees lines
   } catch (...) {
+    NoteCurrentException(ListingFileName);
     LineCount = static_cast<std::uint32_t>(ListingLines.Count());
     return false;
   }
   LineCount = static_cast<std::uint32_t>(ListingLines.Count());
+  if (reader.Failed()) NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
   return !reader.Failed();
 }

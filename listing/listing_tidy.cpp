@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/run_failure.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
 #include "listing/working_state.h"
@@ -99,20 +100,32 @@ bool TidyLines(ListingFileReader& reader, TextFileWriter& output) {
 
 bool TidyListing() {
   try {
-    if (!FileExists(ListingFileName)) return false;
     TextFileWriter output;
     {
       // The listing is read whole and closed before the new one takes its name.
       ListingFileReader reader;
-      if (!reader.Open(ListingFileName)) return false;
-      if (!output.Open(ListingFileName)) return false;
-      if (!TidyLines(reader, output)) return false;
+      if (!reader.Open(ListingFileName)) {
+        NoteFailure(ListingFileName, "cannot open", reader.ErrorNumber());
+        return false;
+      }
+      if (!output.Open(ListingFileName)) {
+        NoteFailure(ListingFileName, "cannot write", output.ErrorNumber());
+        return false;
+      }
+      if (!TidyLines(reader, output)) {
+        NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
+        return false;
+      }
     }
     Application.ProcessMessages();
-    if (!output.Commit()) return false;
+    if (!output.Commit()) {
+      NoteFailure(ListingFileName, "cannot write", output.ErrorNumber());
+      return false;
+    }
     Application.ProcessMessages();
     return true;
   } catch (...) {
+    NoteCurrentException(ListingFileName);
     return false;
   }
 }

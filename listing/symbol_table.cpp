@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "listing/run_failure.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
 #include "listing/working_state.h"
@@ -133,17 +134,24 @@ const SymbolIndex& CurrentSymbolIndex() {
 bool ReadSymbolEntries() {
   SymbolList.Clear();
   SymbolList.Add("");
-  if (!FileExists(ListingFileName)) return false;
   ListingFileReader reader;
-  if (!reader.Open(ListingFileName)) return false;
+  if (!reader.Open(ListingFileName)) {
+    NoteFailure(ListingFileName, "cannot open", reader.ErrorNumber());
+    return false;
+  }
   std::string line;
-  if (!FindSymbolSection(reader, line)) return false;
+  if (!FindSymbolSection(reader, line)) {
+    if (reader.Failed()) NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
+    else NoteFailure(ListingFileName, "no symbol table: not an assembler listing, or cut short");
+    return false;
+  }
   ReadIntoLineBuffer(reader, line);  // the table's column heading
   while (ReadIntoLineBuffer(reader, line)) {
     if (IsSectionEnd(line)) break;
     AddSymbolEntry();
   }
   // A read error is a failure; the end of the file inside the table is not.
+  if (reader.Failed()) NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
   return !reader.Failed();
 }
 
@@ -155,6 +163,7 @@ bool ReadSymbolTable() {
     found = ReadSymbolEntries();
     BuildSymbolIndex();
   } catch (...) {
+    NoteCurrentException(ListingFileName);
     found = false;
   }
   return found;

@@ -18,13 +18,24 @@ ListingFileReader::~ListingFileReader() { Close(); }
 
 bool ListingFileReader::Open(const std::string& path) {
   Close();
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) return false;
-  buffer_.resize(ReadChunk);
   pos_ = end_ = 0;
   error_ = false;
+  errorNumber_ = 0;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    errorNumber_ = errno;
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    errorNumber_ = EISDIR;
+    return false;
+  }
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    errorNumber_ = errno;
+    return false;
+  }
+  buffer_.resize(ReadChunk);
   return true;
 }
 
@@ -38,8 +49,12 @@ bool ListingFileReader::Failed() const { return error_; }
 bool ListingFileReader::Fill() {
   if (file_ == nullptr) return false;
   pos_ = 0;
+  errno = 0;
   end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (end_ == 0 && std::ferror(file_)) error_ = true;
+  if (end_ == 0 && std::ferror(file_)) {
+    error_ = true;
+    errorNumber_ = errno != 0 ? errno : EIO;
+  }
   return end_ > 0;
 }
 
@@ -111,15 +126,25 @@ mode_t ModeForTarget(const std::string& target) {
 
 }  // namespace
 
+void TextFileWriter::Failed(int error) {
+  if (!error_) errorNumber_ = error != 0 ? error : EIO;
+  error_ = true;
+}
+
 bool TextFileWriter::Open(const std::string& target) {
   Abandon();
   target_ = target;
   error_ = false;
+  errorNumber_ = 0;
   const int fd = CreateTempBeside(target, temp_);
-  if (fd < 0) return false;
-  if (::fchmod(fd, ModeForTarget(target)) != 0) error_ = true;
+  if (fd < 0) {
+    Failed(errno);
+    return false;
+  }
+  if (::fchmod(fd, ModeForTarget(target)) != 0) Failed(errno);
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
+    Failed(errno);
     ::close(fd);
     ::unlink(temp_.c_str());
     temp_.clear();
@@ -130,7 +155,7 @@ bool TextFileWriter::Open(const std::string& target) {
 
 void TextFileWriter::WriteLine(std::string_view text) {
   if (file_ == nullptr) {
-    error_ = true;
+    Failed(EBADF);
     return;
   }
   // Sources and listings run to megabytes of short lines: gather them and write large pieces.
@@ -140,7 +165,7 @@ void TextFileWriter::WriteLine(std::string_view text) {
 }
 
 void TextFileWriter::WritePending() {
-  if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) error_ = true;
+  if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) Failed(errno);
   pending_.clear();
 }
 
@@ -149,10 +174,12 @@ bool TextFileWriter::Commit() {
   // The data must be on disk before the rename makes it the target, or a crash could leave
   // a listing that is complete by name but empty in content.
   WritePending();
-  bool ok = !error_ && std::fflush(file_) == 0 && !std::ferror(file_) && ::fdatasync(::fileno(file_)) == 0;
-  if (std::fclose(file_) != 0) ok = false;
+  if (!error_ && (std::fflush(file_) != 0 || std::ferror(file_))) Failed(errno);
+  if (!error_ && ::fdatasync(::fileno(file_)) != 0) Failed(errno);
+  if (std::fclose(file_) != 0) Failed(errno);
   file_ = nullptr;
-  if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
+  if (!error_ && std::rename(temp_.c_str(), target_.c_str()) != 0) Failed(errno);
+  const bool ok = !error_;
   if (!ok) ::unlink(temp_.c_str());
   temp_.clear();
   return ok;
@@ -166,15 +193,31 @@ void TextFileWriter::Abandon() {
   temp_.clear();
 }
 
-bool ReadSourceLines(const std::string& path, TStringList& lines) {
-  if (!FileExists(path)) return false;
+bool ReadSourceLines(const std::string& path, TStringList& lines, int* error) {
+  int ignored = 0;
+  int& failure = error != nullptr ? *error : ignored;
+  failure = 0;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    failure = errno;
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    failure = EISDIR;
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    failure = errno;
+    return false;
+  }
   std::string content;
   std::vector<char> chunk(ReadChunk);
   std::size_t got;
+  errno = 0;
   while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) content.append(chunk.data(), got);
   const bool failed = std::ferror(file) != 0;
+  if (failed) failure = errno != 0 ? errno : EIO;
   std::fclose(file);
   if (failed) return false;
   lines.Clear();

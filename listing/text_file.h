@@ -21,6 +21,8 @@ class ListingFileReader {
   // read met the end of the file (the last line had no line feed, or nothing was left).
   bool ReadLine(std::string& line);
   bool Failed() const;  // a read error (not the end of the file) happened
+  // The errno value of the failed open or read, 0 when none failed.
+  int ErrorNumber() const { return errorNumber_; }
   void Close();
 
  private:
@@ -30,6 +32,7 @@ class ListingFileReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool error_ = false;
+  int errorNumber_ = 0;
 };
 
 bool FileExists(const std::string& path);
@@ -49,16 +52,21 @@ class TextFileWriter {
   // Flushes, closes and renames over the target; false (target untouched) on any error.
   bool Commit();
   void Abandon();
+  // The errno value of the first operation that failed, 0 when none did.
+  int ErrorNumber() const { return errorNumber_; }
 
  private:
   std::string target_;
   std::string temp_;
   void WritePending();
+  void Failed(int error);
   static constexpr std::size_t WriteChunk = 1 << 16;
   std::string pending_;
   std::FILE* file_ = nullptr;
   bool error_ = false;
+  int errorNumber_ = 0;
 };
 
-// Reads a whole source file; a line ends at CR, LF or CR LF. False when it cannot be read.
-bool ReadSourceLines(const std::string& path, TStringList& lines);
+// Reads a whole source file; a line ends at CR, LF or CR LF. False when it cannot be read,
+// with the errno value in `error` when one is given.
+bool ReadSourceLines(const std::string& path, TStringList& lines, int* error = nullptr);

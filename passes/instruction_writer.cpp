@@ -1,5 +1,6 @@
 #include "passes/instruction_writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "listing/scanner.h"
@@ -29,9 +30,8 @@ bool IsStatus(std::string_view reg) { return reg == "STATUS"; }
 // STATUS bits that have a conditional branch of their own: carry, zero, overflow, negative.
 bool HasConditionalBranch(int bit) { return bit == 0 || bit == 2 || bit == 3 || bit == 4; }
 
-bool SingleSkipAllowed(std::int64_t delta, std::string_view reg) {
-  return delta == SingleSkipDistance && OptimiseLevel >= SingleSkipLevel && !IsStatus(reg) &&
-         !NextWordIsBitTestPlaceholder();
+bool SingleSkipAllowed(std::int64_t delta, std::string_view reg, bool bitTestNext) {
+  return delta == SingleSkipDistance && OptimiseLevel >= SingleSkipLevel && !IsStatus(reg) && !bitTestNext;
 }
 
 // The first token of a listing line's source text, read as ReadToken would, without
@@ -146,9 +146,10 @@ PlaceholderForm ChooseJumpForm(std::int32_t origin, std::int32_t target) {
                                                                         : PlaceholderForm::LongJump;
 }
 
-PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit) {
+PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+                                          bool bitTestNext) {
   const std::int64_t delta = Distance(origin, target);
-  if (SingleSkipAllowed(delta, reg)) return PlaceholderForm::SingleSkip;
+  if (SingleSkipAllowed(delta, reg, bitTestNext)) return PlaceholderForm::SingleSkip;
   const std::int64_t d = Magnitude(delta);
   if (d <= ConditionalBranchLimit && IsStatus(reg)) {
     if (HasConditionalBranch(bit)) return PlaceholderForm::ConditionalBranch;
@@ -158,22 +159,16 @@ PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t targ
   return d <= SkipAndBraLimit ? PlaceholderForm::SkipAndBra : PlaceholderForm::SkipAndGoto;
 }
 
-bool NextWordIsBitTestPlaceholder() {
-  const std::size_t count = ListingLines.Count();
-  if (LineIndex >= count) return false;
-  const std::int32_t here = ParseListingLine(ListingLines.Get(LineIndex).data());
-  if (here < 0) return false;
-  const std::int64_t next = static_cast<std::int64_t>(here) + 2;
-  // Lines without an address (comments, labels) may stand between; the first line at any
-  // other address ends the search.
-  for (std::size_t i = static_cast<std::size_t>(LineIndex) + 1; i < count; ++i) {
-    const std::string_view line = ListingLines.Get(i);
+BitTestPlaceholders::BitTestPlaceholders(const TStringList& listingLines) {
+  for (std::string_view line : listingLines) {
     const std::int32_t address = ParseListingLine(line.data());
-    if (address < 0) continue;
-    if (address != next) return false;
-    if (FirstSourceToken(line) == BitTestMarker) return true;
+    if (address >= 0 && FirstSourceToken(line) == BitTestMarker) addresses_.push_back(address);
   }
-  return false;
+  std::sort(addresses_.begin(), addresses_.end());
+}
+
+bool BitTestPlaceholders::At(std::int64_t address) const {
+  return std::binary_search(addresses_.begin(), addresses_.end(), address);
 }
 
 void WritePlaceholderForm(TextFileWriter& out, PlaceholderForm form, const BitTest& test, std::string_view label) {
@@ -224,5 +219,8 @@ void WriteJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, st
 void WriteConditionalJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
                           std::string_view reg, int bit, std::string_view label, int access) {
   const BitTest test{jumpIfSet, reg, bit, access};
-  WritePlaceholderForm(out, ChooseConditionalJumpForm(origin, target, reg, bit), test, label);
+  // The listing address of the placeholder, not the shifted origin, finds the word after it.
+  const std::int32_t here = LineIndex < ListingLines.Count() ? ParseListingLine(ListingLines.Get(LineIndex).data()) : -1;
+  const bool bitTestNext = here >= 0 && BitTestPlaceholders(ListingLines).At(static_cast<std::int64_t>(here) + 2);
+  WritePlaceholderForm(out, ChooseConditionalJumpForm(origin, target, reg, bit, bitTestNext), test, label);
 }

@@ -7,11 +7,15 @@
 // whose label the grown code would put out of reach before anything is written.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "listing/text_file.h"
+#include "platform/string_list.h"
 
 void WriteCall(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label);
 void WriteJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label);
+// For the single skip it looks at the listing line LineIndex (the placeholder) and at every
+// listing line 2 bytes past it.
 void WriteConditionalJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
                           std::string_view reg, int bit, std::string_view label, int access);
 
@@ -45,17 +49,25 @@ struct BitTest {
   int access = -1;
 };
 
+// The listing addresses of the bit-test placeholders (lines whose first source token is the
+// bit-test marker), found in one walk. Such a word may become two instructions, so a single
+// skip must not be placed over it, wherever its line stands in the listing (code after an
+// ORG may come between).
+class BitTestPlaceholders {
+ public:
+  explicit BitTestPlaceholders(const TStringList& listingLines);
+  bool At(std::int64_t address) const;
+
+ private:
+  std::vector<std::int32_t> addresses_;  // sorted
+};
+
 // The choices by distance (origin: the placeholder's address; target: the label's).
 PlaceholderForm ChooseCallForm(std::int32_t origin, std::int32_t target);
 PlaceholderForm ChooseJumpForm(std::int32_t origin, std::int32_t target);
-// Reads OptimiseLevel; and, for the single skip, the listing line LineIndex (the placeholder)
-// and the lines after it.
-PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit);
-
-// Whether a listing line after line LineIndex, at the address 2 bytes past that line's, has
-// the bit-test placeholder as its first source token. Such a word may become two
-// instructions, so a single skip must not be placed over it.
-bool NextWordIsBitTestPlaceholder();
+// Reads OptimiseLevel. `bitTestNext`: the word after the placeholder is a bit-test placeholder.
+PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+                                          bool bitTestNext);
 
 // Writes the lines of `form` and adds the bytes it takes beyond one word to AddressShift.
 // `test` is looked at only by the forms that test a bit.

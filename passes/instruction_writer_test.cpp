@@ -160,6 +160,10 @@ TEST_F(InstructionWriterTest, NoSingleSkipOverABitTestPlaceholder) {
       {"bit test one word later",
        {ListingLine(0x102, "    CLRF X"), ListingLine(0x104, "NOP;@USE@_TGOTO 1,X,0,F")},
        true},
+      // Code after an ORG may stand between the placeholder and the word after it.
+      {"ORG'd block between",
+       {ListingLine(0x2000, "    CLRF Y"), ListingLine(0x2002, "    CLRF Z"), ListingLine(0x102, "NOP;@USE@_TGOTO 1,X,0,F")},
+       false},
       {"no line after", {}, true},
   };
   for (const Case& c : cases) {

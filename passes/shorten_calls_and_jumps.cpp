@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/run_failure.h"
 #include "listing/scanner.h"
 #include "listing/symbol_table.h"
 #include "listing/text_file.h"
@@ -138,7 +139,8 @@ std::string TokenCutTo(std::size_t limit) {
 // One digit at a fixed place (the flag, the bit number). Its absence is no case the compiler
 // writes, and no instruction could be written for it: the pass fails rather than guess.
 int ReadDigitAtScanPos(const char* what) {
-  if (ScanPos >= LineLength) throw std::runtime_error(std::string("bit-test placeholder without its ") + what);
+  if (ScanPos >= LineLength)
+    throw std::runtime_error(std::string("bit-test placeholder without its ") + what + ": " + LineBuffer);
   return LineBuffer[ScanPos] - '0';
 }
 
@@ -160,7 +162,7 @@ void ReadBitTestOperands(Replacement& replacement) {
 }
 
 // A label the symbol table lacks has no distance: the longest form reaches it wherever it is.
-PlacedForm ChooseForm(const Marker& marker, const Replacement& replacement) {
+PlacedForm ChooseForm(const Marker& marker, const Replacement& replacement, const BitTestPlaceholders& bitTests) {
   if (marker.action == MarkerAction::Named) return {LineAddress, -1, marker.namedForm, true};
   const bool found = LookupSymbol(replacement.label.c_str()) != -1;
   switch (marker.action) {
@@ -173,11 +175,13 @@ PlacedForm ChooseForm(const Marker& marker, const Replacement& replacement) {
     default:
       if (!found) return {LineAddress, -1, PlaceholderForm::SkipAndGoto, true};
       return {LineAddress, TargetAddress,
-              ChooseConditionalJumpForm(LineAddress, TargetAddress, replacement.reg, replacement.bit), false};
+              ChooseConditionalJumpForm(LineAddress, TargetAddress, replacement.reg, replacement.bit,
+                                        LineAddress >= 0 && bitTests.At(static_cast<std::int64_t>(LineAddress) + 2)),
+              false};
   }
 }
 
-void ReplacePlaceholder(SourcePlan& plan, const Marker& marker) {
+void ReplacePlaceholder(SourcePlan& plan, const Marker& marker, const BitTestPlaceholders& bitTests) {
   if (!MarkerIsFirstToken(marker)) {
     CopyLine(plan);
     return;
@@ -187,7 +191,7 @@ void ReplacePlaceholder(SourcePlan& plan, const Marker& marker) {
     ReadBitTestOperands(replacement);
   else
     replacement.label = ReadOperand();
-  plan.forms.push_back(ChooseForm(marker, replacement));
+  plan.forms.push_back(ChooseForm(marker, replacement, bitTests));
   plan.steps.push_back({LineIndex, static_cast<std::int32_t>(plan.replacements.size())});
   plan.replacements.push_back(std::move(replacement));
   ++LineIndex;
@@ -202,6 +206,7 @@ void ShowProgress(std::uint32_t position) {
 SourcePlan PlanSource() {
   SourcePlan plan;
   plan.steps.reserve(ListingLines.Count() + 1);
+  const BitTestPlaceholders bitTests(ListingLines);
   LineIndex = 0;
   do {
     LoadSourceText();
@@ -211,7 +216,7 @@ SourcePlan PlanSource() {
     else if (marker->action == MarkerAction::BlockStart)
       KeepInlineAssemblerBlock(plan);
     else
-      ReplacePlaceholder(plan, *marker);
+      ReplacePlaceholder(plan, *marker, bitTests);
     if (LineIndex % GaugeStep == 0) ShowProgress(LineIndex);
   } while (LineIndex < LineCount);
   return plan;
@@ -255,18 +260,30 @@ bool ShortenCallsAndJumps() {
   Form2.Optimise_Gauge.SetMaxValue(gaugeMax);
   Form2.MessageLabel.Caption = "Optimising. Please Wait...";
   TextFileWriter out;
-  if (!out.Open(SourceFileName)) return false;
+  if (!out.Open(SourceFileName)) {
+    NoteFailure(SourceFileName, "cannot write", out.ErrorNumber());
+    return false;
+  }
   try {
     SourcePlan plan = PlanSource();
     LengthenFormsOutOfReach(plan.forms);
     WriteSource(out, plan);
+  } catch (const std::out_of_range&) {
+    // The walk reads one line past the last when there is none at all, and after a block
+    // start on the last line.
+    NoteFailure(ListingFileName, ListingLines.Count() == 0 ? "no program lines"
+                                                          : "an inline-assembler block starts on its last line");
+    out.Abandon();
+    return false;
   } catch (...) {
+    NoteCurrentException(ListingFileName);
     out.Abandon();
     return false;
   }
   Form2.Optimise_Gauge.SetProgress(gaugeMax);
   out.WriteLine("    END");
   const bool written = out.Commit();
+  if (!written) NoteFailure(SourceFileName, "cannot write", out.ErrorNumber());
   Application.ProcessMessages();
   return written;
 }

@@ -293,6 +293,34 @@ TEST_F(ShortenCallsAndJumpsTest, NestedBitTestKeepsBothInstructions) {
   }
 }
 
+// Whichever way ORG lays out the code, the word after a bit test is found by its address: a
+// bit-test placeholder there, earlier or later in the listing, keeps the outer test from
+// becoming a single skip, even where the inner one becomes a single conditional branch.
+TEST_F(ShortenCallsAndJumpsTest, BitTestTwoBytesOnIsFoundAnywhereInTheListing) {
+  struct Case {
+    const char* name;
+    Lines listing;
+    Lines written;
+  } cases[] = {
+      {"later, after an ORG'd block",
+       {ListingLine(0x300, "    NOP;@USE@_TGOTO 1,FLAGS,0,L1,0"), ListingLine(-1, "    ORG 0x800"),
+        ListingLine(0x800, "    CLRF Y"), ListingLine(-1, "    ORG 0x302"),
+        ListingLine(0x302, "    NOP;@USE@_TGOTO 1,STATUS,2,L1"), ListingLine(0x304, "L1  CLRF X")},
+       {"    BTFSC FLAGS,0,0", "    BRA L1", "    ORG 0x800", "    CLRF Y", "    ORG 0x302", "    BZ L1", "L1  CLRF X",
+        "    END"}},
+      {"earlier in the listing",
+       {ListingLine(-1, "    ORG 0x302"), ListingLine(0x302, "    NOP;@USE@_TGOTO 1,STATUS,2,L1"),
+        ListingLine(0x304, "L1  CLRF X"), ListingLine(-1, "    ORG 0x300"),
+        ListingLine(0x300, "    NOP;@USE@_TGOTO 1,FLAGS,0,L1,0")},
+       {"    ORG 0x302", "    BZ L1", "L1  CLRF X", "    ORG 0x300", "    BTFSC FLAGS,0,0", "    BRA L1", "    END"}},
+  };
+  for (const Case& c : cases) {
+    OptimiseLevel = 2;
+    ASSERT_TRUE(Run(c.listing, {{"L1", 0x304}})) << c.name;
+    EXPECT_EQ(Source(), c.written) << c.name;
+  }
+}
+
 // The new source replaces the old one only when the whole pass has succeeded.
 TEST_F(ShortenCallsAndJumpsTest, FailedPassKeepsThePreviousSource) {
   struct Case {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "listing/run_failure.h"
 #include "listing/scanner.h"
 #include "listing/symbol_table.h"
 #include "listing/text_file.h"
@@ -164,14 +166,24 @@ bool TightenConditions() {
   // The new source replaces the old one only once it is whole; an error part-way (reading past
   // the last listing line) leaves the old one and goes on to the driver.
   TextFileWriter writer;
-  if (!writer.Open(SourceFileName)) return false;
+  if (!writer.Open(SourceFileName)) {
+    NoteFailure(SourceFileName, "cannot write", writer.ErrorNumber());
+    return false;
+  }
   SkipShadow shadow(ListingLines.Count(),
                     [](std::size_t i) -> std::string_view { return ListingSourceText(ListingLines.Get(i)); });
   LineIndex = 0;
-  while (LineIndex < LineCount) Step(writer, shadow);
+  try {
+    while (LineIndex < LineCount) Step(writer, shadow);
+  } catch (const std::out_of_range&) {
+    // Reading past the last line fails the run in the driver; this says which line asked.
+    NoteFailure(ListingFileName, "a skip instruction or an inline-assembler block start is its last line");
+    throw;
+  }
   Form2.Optimise_Gauge.SetProgress(lineTotal);
   writer.WriteLine("    END");
   const bool written = writer.Commit();
+  if (!written) NoteFailure(SourceFileName, "cannot write", writer.ErrorNumber());
   Application.ProcessMessages();
   return written;
 }

@@ -6,8 +6,9 @@
 
 struct ProcessOptions {
   // Where the program's standard output goes. ToFile also sends its standard error into the
-  // file and gives it an empty standard input.
-  enum class Output { Inherit, ToStandardError, ToFile };
+  // file and gives it an empty standard input. Capture gathers standard output and standard
+  // error together into ProcessResult::output.
+  enum class Output { Inherit, ToStandardError, ToFile, Capture };
   Output output = Output::Inherit;
   std::string outputFile;  // for ToFile: created, or emptied when it exists
 };
@@ -17,6 +18,7 @@ struct ProcessResult {
   Ending ending = Ending::NotStarted;
   // Exited: the exit code; Signalled: the signal number; NotStarted: the errno of the failure.
   int code = 0;
+  std::string output;  // for Output::Capture: what the program wrote, in the order written
 
   bool Succeeded() const { return ending == Ending::Exited && code == 0; }
 };
@@ -28,3 +30,6 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
 
 // One line for a user: how the program ended or why it could not start.
 std::string DescribeEnding(const std::string& executable, const ProcessResult& result);
+// How the program ended, as the end of a sentence that names it: "exited with status 1",
+// "was killed by signal 9 (Killed)", "could not be started: No such file or directory".
+std::string EndingText(const ProcessResult& result);

@@ -164,8 +164,10 @@ TEST_F(ProgramOnTerminal, DrawsTheStatusLine) {
            "[....................]   0%" + plain + "\r\n"},
       // A narrow terminal gets the line cut one short of its width.
       {{"-l255", "x.LST"}, {nullptr, 20}, 0, "\rVelkar Optimiser  L\r\n"},
+      // A failed run ends the status line, then says why on a line of its own.
       {{"-l1", "missing.LST"}, {}, 1,
-       Loading + "\rVelkar Optimiser  Optimising. Please Wait...     [....................]   0%\r\n"},
+       Loading + "\rVelkar Optimiser  Optimising. Please Wait...     [....................]   0%\r\n" +
+           "velkar-optimiser: missing.LST: cannot open: No such file or directory\r\n"},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -185,7 +187,7 @@ TEST_F(ProgramOnTerminal, DrawsNothingButTheErrorLineElsewhere) {
       {{}, "Invalid Entry Point\n"},
       {{"x.txt"}, "Invalid Entry Point\n"},
       {{"-l255", "x.LST"}, ""},
-      {{"-l1", "missing.LST"}, ""},
+      {{"-l1", "missing.LST"}, "velkar-optimiser: missing.LST: cannot open: No such file or directory\n"},
   };
   for (StandardError where : {StandardError::Pipe, StandardError::File}) {
     const char* kind = where == StandardError::Pipe ? "pipe" : "file";

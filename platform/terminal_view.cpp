@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/status_line.h"
 
@@ -47,6 +48,17 @@ class TerminalView : public TWindowView {
 
   // Only the gauge is new: caption and label stay as the window last painted them.
   void GaugeChanged(const TForm2& form) override { Draw(form.Optimise_Gauge); }
+
+  // The status line makes way: it is wiped, the text goes where it stood, and the next
+  // drawing starts the line again below it.
+  void PassOn(std::string_view text) override {
+    std::string out;
+    if (lineOpen_) out = "\r" + std::string(static_cast<std::size_t>(shown_.Width), ' ') + "\r";
+    out.append(text);
+    if (out.back() != '\n') out += '\n';
+    WriteAll(fd_, out);
+    lineOpen_ = false;
+  }
 
   void Closed(const TForm2& form) override {
     if (settings_.isTerminal) EndLine();

@@ -3,6 +3,7 @@
 // window Form2 with its label and gauge. They hold the window's state only; how the window
 // shows is the business of a TWindowView attached to it.
 #include <string>
+#include <string_view>
 
 #include "platform/form_description.h"
 
@@ -18,6 +19,9 @@ class TWindowView {
   virtual void GaugeChanged(const TForm2& form) = 0;
   // The window has closed; nothing more is drawn.
   virtual void Closed(const TForm2& form) = 0;
+  // Text another program wrote while the window was up (the assembler's messages), for the
+  // user to read; it must not end up inside what the view draws.
+  virtual void PassOn(std::string_view /*text*/) {}
 };
 
 struct TLabel {
@@ -68,6 +72,10 @@ class TForm2 {
   // Paints the window at once (after each assembly, and whenever the message loop runs).
   void Repaint();
   void SetFocus() {}
+  // Hands text from another program to the view, whether or not the window is on screen.
+  void PassOn(std::string_view text) {
+    if (view_ != nullptr && !text.empty()) view_->PassOn(text);
+  }
   bool Visible() const { return visible_; }
   bool IsClosed() const { return closed_; }
   void AttachView(TWindowView* view) { view_ = view; }

@@ -71,8 +71,8 @@ class WindowRunTest : public ::testing::Test {
     ResetDriver();
     Form2.Reset();
     listingLines = 100;
-    Steps = {[] { return true; },       [] { return true; }, FakeShortenCallsAndJumps, FakeRemoveBankSelects,
-             FakeReassemble,             FakeTightenConditions, FakeTidyListing};
+    Steps = {[] { return true; },   [] { return true; }, [] { return true; }, FakeShortenCallsAndJumps,
+             FakeRemoveBankSelects, FakeReassemble,       FakeTightenConditions, FakeTidyListing};
   }
   void TearDown() override {
     Form2.Reset();

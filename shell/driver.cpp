@@ -1,19 +1,22 @@
 #include "shell/driver.h"
 
+#include "listing/assembly_errors.h"
 #include "listing/listing_reader.h"
 #include "listing/listing_tidy.h"
+#include "listing/run_failure.h"
 #include "listing/symbol_table.h"
 #include "listing/working_state.h"
 #include "passes/remove_bank_selects.h"
 #include "passes/shorten_calls_and_jumps.h"
 #include "passes/tighten_conditions.h"
+#include "platform/file_lock.h"
 #include "platform/vcl.h"
 #include "shell/optimise_main.h"
 #include "shell/reassemble.h"
 
 OptimiserSteps RealSteps() {
-  return {::ReadSymbolTable, ::ReadListing, ::ShortenCallsAndJumps, ::RemoveBankSelects,
-          ::Reassemble,      ::TightenConditions, ::TidyListing};
+  return {::CheckAssemblyErrors, ::ReadSymbolTable,   ::ReadListing, ::ShortenCallsAndJumps, ::RemoveBankSelects,
+          ::Reassemble,          ::TightenConditions, ::TidyListing};
 }
 
 OptimiserSteps Steps = RealSteps();
@@ -22,6 +25,9 @@ RunOutcome LastRunOutcome = RunOutcome::NotRun;
 namespace {
 
 bool activationAttached = true;
+
+// Shown while another run on the same listing holds it.
+constexpr const char* WaitingForListing = "Waiting for another run on this listing...";
 
 void ShowInvalidEntryPoint() {
   Form2.MessageLabel.FontColor = clRed;
@@ -49,6 +55,8 @@ bool RunSecondStage() {
 
 bool RunStages() {
   LineIndex = 0;
+  // A listing of a failed assembly is refused before anything is written.
+  if (!Steps.CheckAssemblyErrors()) return false;
   if (!Steps.ReadSymbolTable()) return false;
   if (!Steps.ReadListing()) return false;
   if (!Steps.ShortenCallsAndJumps()) return false;
@@ -63,6 +71,13 @@ bool RunStages() {
 
 bool RunOptimiser() {
   if (OptimiseLevel == 255) return true;
+  ClearFailure();
+  ListingLock lock(ListingFileName);
+  if (lock.TryLock() == ListingLock::Outcome::Busy) {
+    Form2.MessageLabel.Caption = WaitingForListing;
+    Application.ProcessMessages();
+    lock.Lock();
+  }
   SecondStage = OptimiseLevel >= 3;
   Form2.MessageLabel.Caption = "Optimising. Please Wait...";
   Application.ProcessMessages();
@@ -70,6 +85,8 @@ bool RunOptimiser() {
   try {
     result = RunStages();
   } catch (...) {
+    // A step that knows what went wrong has said so already.
+    if (!LastFailure().Noted()) NoteCurrentException(ListingFileName);
     result = false;
   }
   SymbolList.Clear();

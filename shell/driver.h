@@ -5,6 +5,7 @@
 
 // The steps of a run. Tests replace some of them; RealSteps() gives the program's own.
 struct OptimiserSteps {
+  std::function<bool()> CheckAssemblyErrors;  // first stage only, before anything is read
   std::function<bool()> ReadSymbolTable;
   std::function<bool()> ReadListing;
   std::function<bool()> ShortenCallsAndJumps;

@@ -40,13 +40,15 @@ class DriverTest : public ::testing::Test {
     Form2.Reset();
     results.clear();
     calls.clear();
-    Steps = {Fake("ReadSymbolTable"), Fake("ReadListing"), Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"),
-             Fake("Reassemble"),      Fake("TightenConditions"), Fake("TidyListing")};
+    Steps = {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
+             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
+             Fake("TightenConditions"),   Fake("TidyListing")};
     ListingFileName = "prog.LST";
   }
 };
 
-const std::string FirstStage = "ReadSymbolTable ReadListing ShortenCallsAndJumps RemoveBankSelects Reassemble";
+const std::string FirstStage =
+    "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps RemoveBankSelects Reassemble";
 const std::string SecondStageSteps = " ReadSymbolTable ReadListing TightenConditions Reassemble";
 
 TEST_F(DriverTest, SequenceByLevel) {
@@ -82,9 +84,13 @@ TEST_F(DriverTest, FailureRules) {
     std::string calls;
     bool result;
   } cases[] = {
-      {1, {{"ReadSymbolTable#1", "false"}}, "ReadSymbolTable", false},
-      {1, {{"ReadListing#1", "false"}}, "ReadSymbolTable ReadListing", false},
-      {1, {{"ShortenCallsAndJumps#1", "false"}}, "ReadSymbolTable ReadListing ShortenCallsAndJumps", false},
+      // A listing of a failed assembly is refused before anything is read or written.
+      {1, {{"CheckAssemblyErrors#1", "false"}}, "CheckAssemblyErrors", false},
+      {3, {{"CheckAssemblyErrors#1", "false"}}, "CheckAssemblyErrors", false},
+      {1, {{"ReadSymbolTable#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable", false},
+      {1, {{"ReadListing#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing", false},
+      {1, {{"ShortenCallsAndJumps#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps",
+       false},
       // The bank-select pass's result is not looked at.
       {1, {{"RemoveBankSelects#1", "false"}}, FirstStage + tidy, true},
       {1, {{"Reassemble#1", "false"}}, FirstStage, false},
@@ -98,7 +104,8 @@ TEST_F(DriverTest, FailureRules) {
       {3, {{"Reassemble#2", "false"}}, FirstStage + SecondStageSteps, false},
       {3, {{"TidyListing#1", "false"}}, FirstStage + SecondStageSteps + tidy, false},
       // An exception anywhere counts as false.
-      {1, {{"ShortenCallsAndJumps#1", "throw"}}, "ReadSymbolTable ReadListing ShortenCallsAndJumps", false},
+      {1, {{"ShortenCallsAndJumps#1", "throw"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps",
+       false},
       {1, {{"RemoveBankSelects#1", "throw"}}, FirstStage.substr(0, FirstStage.rfind(' ')), false},
       {3, {{"TightenConditions#1", "throw"}}, FirstStage + " ReadSymbolTable ReadListing TightenConditions", false},
       {3, {{"TidyListing#1", "throw"}}, FirstStage + SecondStageSteps + tidy, false},
@@ -143,8 +150,9 @@ TEST_F(DriverTest, ActivationChecksThePathThenRunsOnceAndCloses) {
   for (const Case& c : cases) {
     ResetDriver();
     Form2.Reset();
-    Steps = {Fake("ReadSymbolTable"), Fake("ReadListing"), Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"),
-             Fake("Reassemble"),      Fake("TightenConditions"), Fake("TidyListing")};
+    Steps = {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
+             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
+             Fake("TightenConditions"),   Fake("TidyListing")};
     calls.clear();
     ListingFileName = c.listing;
     FormActivate();

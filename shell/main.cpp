@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/run_failure.h"
 #include "platform/terminal_view.h"
 #include "platform/vcl.h"
 #include "shell/driver.h"
@@ -27,14 +28,16 @@ int main(int argc, char** argv) {
     switch (LastRunOutcome) {
       case RunOutcome::Completed: return 0;
       case RunOutcome::InvalidEntryPoint: return 2;
-      default: return 1;
+      default: break;
     }
+    // The window has closed, which ended the status line: the reason stands on a line of its own.
+    std::fprintf(stderr, "%s\n", FailureLine(LastFailure()).c_str());
   } catch (const std::exception& error) {
     Form2.AttachView(nullptr);
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "velkar-optimiser: %s\n", error.what());
   } catch (...) {
     Form2.AttachView(nullptr);
-    std::fputs("\n", stderr);
+    std::fputs("velkar-optimiser: unexpected error\n", stderr);
   }
   return 1;
 }

@@ -48,7 +48,7 @@ TEST_F(ProgramExit, StatusTellsHowTheRunEnded) {
       {"", 2, "Invalid Entry Point\n"},
       {"prog.txt", 2, "Invalid Entry Point\n"},
       {"-l255 prog.LST", 0, ""},
-      {"-l3 missing.LST", 1, ""},
+      {"-l3 missing.LST", 1, "velkar-optimiser: missing.LST: cannot open: No such file or directory\n"},
       {"-l255 prog", 2, "Invalid Entry Point\n"},
   };
   for (const Case& c : cases) {
