@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "listing/test_files.h"
 #include "listing/working_state.h"
+#include "platform/file_lock.h"
+#include "platform/recording_view_test.h"
 #include "platform/vcl.h"
 
 namespace {
@@ -184,6 +190,31 @@ TEST_F(DriverTest, Level255WithValidPathCompletesWithoutSteps) {
   EXPECT_EQ(LastRunOutcome, RunOutcome::Completed);
   EXPECT_EQ(calls, "");
   EXPECT_EQ(Form2.MessageLabel.Caption, "Loading File");
+}
+
+// A second run on the same listing waits for the first to let go of it, and says so.
+TEST_F(DriverTest, ARunWaitsForAnotherOnTheSameListing) {
+  TestTempDir dir;
+  ListingFileName = dir.File("PROG.LST");
+  auto holder = std::make_unique<ListingLock>(ListingFileName);
+  ASSERT_EQ(holder->TryLock(), ListingLock::Outcome::Locked);
+  RecordingView view;
+  Form2.AttachView(&view);
+  Form2.Show();
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(calls, "") << "the run started while the listing was held";
+    holder.reset();
+  });
+  EXPECT_TRUE(RunOptimiser());
+  other.join();
+  Form2.AttachView(nullptr);
+  EXPECT_EQ(calls, FirstStage + " TidyListing");
+  const std::vector<std::string> labels = view.PaintedLabels();
+  ASSERT_GE(labels.size(), 2u);
+  EXPECT_EQ(labels[0], "Waiting for another run on this listing...");
+  EXPECT_EQ(labels[1], "Optimising. Please Wait...");
+  EXPECT_TRUE(dir.Names().empty()) << "lock file left behind";
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+// Every way a run can fail, through the real program: the exit status, the one line a user
+// reads on standard error ("velkar-optimiser: FILE: CAUSE"), and nothing lost. A stand-in
+// MpasmWin records whether it was started; the failures are our own handling.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "listing/test_files.h"
+
+namespace {
+
+using namespace e2e;
+
+// A listing as our MpasmWin leaves it (page headings behind a form feed, names upper case),
+// around the program lines a case gives.
+std::string Listing(const std::string& programLines, const std::string& summary = "Errors   :     0\n") {
+  return "\fgpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  1\n"
+         "LOC    OBJECT CODE    LINE  SOURCE TEXT\n"
+         "  VALUE\n"
+         "                      00001  LIST  P = 18F452, R = DEC\n" +
+         programLines +
+         "\fgpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  2\n"
+         "SYMBOL TABLE\n"
+         "  LABEL                             VALUE\n"
+         "\n"
+         "SUB1                              00000004\n"
+         "\n"
+         "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)\n"
+         "\n" +
+         summary;
+}
+
+const std::string kProgram =
+    "000000 0000           00002     NOP;@USE@_CALL SUB1\n"
+    "000002 D7FF           00003 DONE BRA DONE\n"
+    "  00000004            00004 SUB1 EQU $\n"
+    "000004 0012           00005     RETURN 0\n"
+    "                      00006     END\n";
+
+const std::string kSource = "compiler's source\r\n";
+
+class RunFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directory(folder_ / "Includes"); }
+
+  // The stand-in records each start in `calls`, then does `action`.
+  void InstallAssembler(const std::string& action) {
+    WriteScript(folder_ / "Includes/MpasmWin", "echo started >> \"" + (folder_ / "calls") + "\"\n" + action);
+  }
+
+  RunOutput Optimise(const std::string& listing, int level = 3) {
+    return RunProgram(folder_, OptimiserPath(), {"-l" + std::to_string(level), "-i" + (folder_ / "Includes"), listing});
+  }
+
+  std::size_t AssemblerStarts() { return Lines(ReadFile(folder_ / "calls")).size(); }
+
+  TempFolder folder_;
+};
+
+// The listing records a failed assembly: refused before anything is written, the assembler
+// not started, whatever else the listing holds.
+TEST_F(RunFailureTest, AListingOfAFailedAssemblyIsRefusedUntouched) {
+  struct Case {
+    const char* name;
+    std::string listing;
+    const char* firstErrorLine;  // null: no error, the run goes on
+  } cases[] = {
+      {"gpasm's error line",
+       Listing("Error[113]  : Symbol not previously defined: \"FOO\"\n"
+               "000000 0E00           00002     MOVLW FOO\n" + kProgram,
+               "Errors   :     1\n"),
+       "Error[113]  : Symbol not previously defined: \"FOO\""},
+      {"error count only", Listing(kProgram, "Errors   :     3\n"), "Errors   :     3"},
+      {"no blanks around the colon", Listing(kProgram, "ERRORS:1\n"), "ERRORS:1"},
+      {"errors counted as none", Listing(kProgram, "Errors   :     0\n"), nullptr},
+      {"a warning line", Listing("Warning[202]: Argument out of range. Least significant bits used.\n" + kProgram), nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove(folder_ / "calls");
+    WriteFile(folder_ / "prog.LST", c.listing);
+    WriteFile(folder_ / "prog.S", kSource);
+    InstallAssembler("exit 0");
+    const RunOutput run = Optimise(folder_ / "prog.LST");
+    if (c.firstErrorLine == nullptr) {
+      EXPECT_TRUE(run.result.Succeeded()) << c.name << ": " << run.output;
+      EXPECT_EQ(run.output, "") << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.result.code, 1) << c.name;
+    EXPECT_EQ(run.output, "velkar-optimiser: " + (folder_ / "prog.LST") + ": the assembly failed: " + c.firstErrorLine + "\n")
+        << c.name;
+    EXPECT_EQ(ReadFile(folder_ / "prog.LST"), c.listing) << c.name;
+    EXPECT_EQ(ReadFile(folder_ / "prog.S"), kSource) << c.name;
+    EXPECT_EQ(AssemblerStarts(), 0u) << c.name;
+  }
+}
+
+// Level 255 and an unusable path are decided before the listing is looked at.
+TEST_F(RunFailureTest, Level255AndAnUnusablePathComeFirst) {
+  const std::string listing = Listing(kProgram, "Errors   :     1\n");
+  WriteFile(folder_ / "prog.LST", listing);
+  WriteFile(folder_ / "prog.txt", listing);
+  InstallAssembler("exit 0");
+  const RunOutput nothing = Optimise(folder_ / "prog.LST", 255);
+  EXPECT_TRUE(nothing.result.Succeeded());
+  EXPECT_EQ(nothing.output, "");
+  const RunOutput invalid = Optimise(folder_ / "prog.txt", 3);
+  EXPECT_EQ(invalid.result.code, 2);
+  EXPECT_EQ(invalid.output, "Invalid Entry Point\n");
+  EXPECT_EQ(ReadFile(folder_ / "prog.LST"), listing);
+  EXPECT_EQ(AssemblerStarts(), 0u);
+}
+
+// One line on standard error for each way a run ends with status 1, after anything the
+// assembler itself said.
+TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
+  const std::string prog = folder_ / "prog";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string message;  // the last line of the output
+    std::string assemblerSaid;
+  } cases[] = {
+      {"missing listing", [] {}, prog + ".LST: cannot open: No such file or directory", ""},
+      {"listing is a folder", [&] { fs::create_directory(prog + ".LST"); }, prog + ".LST: cannot open: Is a directory", ""},
+      {"no symbol table",
+       [&] { WriteFile(prog + ".LST", "just some text\n"); },
+       prog + ".LST: no symbol table: not an assembler listing, or cut short", ""},
+      {"no program lines",
+       [&] { WriteFile(prog + ".LST", "SYMBOL TABLE\n  LABEL   VALUE\n\nSUB1    00000004\n"); },
+       prog + ".LST: no program lines", ""},
+      {"block start on the last line",
+       [&] { WriteFile(prog + ".LST", Listing(kProgram + "                      00007 ;[S@I@ASM]\n")); },
+       prog + ".LST: an inline-assembler block starts on its last line", ""},
+      {"source cannot be written",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         fs::create_directory(prog + ".S");
+       },
+       prog + ".S: cannot write: Is a directory", ""},
+      {"assembler missing",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         fs::remove(folder_ / "Includes/MpasmWin");
+       },
+       (folder_ / "Includes/MpasmWin") + ": cannot start the assembler: No such file or directory", ""},
+      {"assembler fails",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         InstallAssembler("echo 'prog.S:3: Error[113] Symbol not previously defined: \"FOO\"' >&2; exit 1");
+       },
+       prog + ".S: assembler MpasmWin exited with status 1",
+       "prog.S:3: Error[113] Symbol not previously defined: \"FOO\"\n"},
+      {"assembler killed",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         InstallAssembler("kill -KILL $$");
+       },
+       prog + ".S: assembler MpasmWin was killed by signal 9 (Killed)", ""},
+      {"listing cannot be tidied",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         // The stand-in leaves a folder where the listing was.
+         InstallAssembler("rm -f \"" + prog + ".LST\"; mkdir \"" + prog + ".LST\"");
+       },
+       prog + ".LST: cannot open: Is a directory", ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"prog.LST", "prog.S", "calls"}) fs::remove_all(folder_ / name);
+    InstallAssembler("exit 0");
+    c.arrange();
+    const RunOutput run = Optimise(prog + ".LST");
+    EXPECT_EQ(run.result.ending, ProcessResult::Ending::Exited) << c.name;
+    EXPECT_EQ(run.result.code, 1) << c.name;
+    EXPECT_EQ(run.output, c.assemblerSaid + "velkar-optimiser: " + c.message + "\n") << c.name;
+  }
+}
+
+// A source too large for what the system lets us write: the old source stays as it was.
+TEST_F(RunFailureTest, AWriteThatFailsPartWayKeepsTheOldSource) {
+  std::string program;
+  for (int i = 0; i < 200; ++i) program += "000000 0E01           00002     MOVLW 1 ; a line to make the source larger\n";
+  WriteFile(folder_ / "prog.LST", Listing(program + kProgram));
+  WriteFile(folder_ / "prog.S", kSource);
+  InstallAssembler("exit 0");
+  RunOutput run;
+  {
+    const FileSizeLimit limit(4096);  // inherited by the optimiser
+    run = Optimise(folder_ / "prog.LST");
+  }
+  EXPECT_EQ(run.result.code, 1);
+  EXPECT_EQ(run.output, "velkar-optimiser: " + (folder_ / "prog.S") + ": cannot write: File too large\n");
+  EXPECT_EQ(ReadFile(folder_ / "prog.S"), kSource);
+  EXPECT_EQ(AssemblerStarts(), 0u);
+}
+
+}  // namespace
