@@ -54,6 +54,30 @@ TEST_F(TerminalViewTest, RedrawsOneLineInPlaceAndEndsItOnClose) {
   EXPECT_EQ(Written(), "");
 }
 
+// The assembler's messages go above the status line, never into it; elsewhere as they are.
+TEST_F(TerminalViewTest, TextFromTheAssemblerMakesTheStatusLineGiveWay) {
+  const std::string loading = "Velkar Optimiser  Loading File                   " + Bar0;
+  auto terminal = MakeTerminalView(fds_[1], {true, false, 80});
+  Form2.AttachView(terminal.get());
+  Application.ProcessMessages();
+  Written();
+  Form2.PassOn("prog.S:3: Error[113] Symbol not previously defined\nsecond line");
+  EXPECT_EQ(Written(), "\r" + std::string(loading.size(), ' ') + "\r" +
+                           "prog.S:3: Error[113] Symbol not previously defined\nsecond line\n");
+  Application.ProcessMessages();
+  EXPECT_EQ(Written(), "\r" + loading);
+  Form2.Close();
+  Written();
+
+  Form2.Reset();
+  auto log = MakeTerminalView(fds_[1], {false, false, 80});
+  Form2.AttachView(log.get());
+  Application.ProcessMessages();
+  Form2.PassOn("prog.S:3: Error[113] Symbol not previously defined\n");
+  Form2.PassOn("");
+  EXPECT_EQ(Written(), "prog.S:3: Error[113] Symbol not previously defined\n");
+}
+
 TEST_F(TerminalViewTest, LineLeftOpenIsEndedWhenTheViewGoes) {
   auto view = MakeTerminalView(fds_[1], {true, false, 40});
   Form2.AttachView(view.get());
