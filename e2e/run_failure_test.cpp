@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 #include "listing/working_state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 #include "listing/working_state.h"
 #include "platform/recording_view_test.h"
 #include "platform/vcl.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 
 // The lines joined as the passes write them: each one followed by CR LF.
 inline std::string CrLfLines(const std::vector<std::string>& lines) {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 #include "listing/working_state.h"
 
 namespace shorten_test {

@@ -11,7 +11,6 @@
 #include "listing/working_state.h"
 #include "passes/pass_test_folder.h"
 #include "platform/vcl.h"
-#include "shell/driver.h"
 
 namespace {
 
@@ -43,15 +42,11 @@ class TightenConditionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWorkingState();
-    ResetDriver();
     Form2.Reset();
     SourceFileName = folder.File("PROG.S");
     WriteBytes(SourceFileName, OldSource);
   }
-  void TearDown() override {
-    Form2.Reset();
-    ResetDriver();
-  }
+  void TearDown() override { Form2.Reset(); }
 
   static void Listing(const Lines& lines) {
     ListingLines.Clear();
@@ -270,18 +265,6 @@ TEST_F(TightenConditionsTest, ReadingPastTheLastLineKeepsTheOldSourceAndFailsThe
     EXPECT_THROW(TightenConditions(), std::out_of_range) << c.name;
     EXPECT_EQ(Written(), OldSource) << c.name;
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"PROG.S"}) << c.name;
-
-    // The driver counts the error as a failed run.
-    const Lines listing = c.listing;
-    Steps.ReadSymbolTable = [] { return true; };
-    Steps.ReadListing = [listing] {
-      Listing(listing);
-      return true;
-    };
-    Steps.ShortenCallsAndJumps = Steps.RemoveBankSelects = Steps.Reassemble = Steps.TidyListing = [] { return true; };
-    OptimiseLevel = 3;
-    EXPECT_FALSE(RunOptimiser()) << c.name;
-    EXPECT_EQ(Written(), OldSource) << c.name;
   }
   // A skip on another register does not look at the next line.
   Listing({At(0x10, "    NOP"), At(0x12, "    BTFSC FLAGS,2")});

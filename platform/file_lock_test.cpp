@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "listing/test_files.h"
+#include "platform/platform_test_support.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "listing/test_files.h"
 #include "listing/working_state.h"
+#include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
+#include "platform/platform_test_support.h"
 #include "platform/recording_view_test.h"
 #include "platform/vcl.h"
 
@@ -215,6 +216,24 @@ TEST_F(DriverTest, ARunWaitsForAnotherOnTheSameListing) {
   EXPECT_EQ(labels[0], "Waiting for another run on this listing...");
   EXPECT_EQ(labels[1], "Optimising. Please Wait...");
   EXPECT_TRUE(dir.Names().empty()) << "lock file left behind";
+}
+
+// The condition pass reads past the last listing line when a skip on STATUS is the last
+// line: the error ends the run as a failure and the source stays as it was.
+TEST_F(DriverTest, AnErrorInsideTheConditionPassFailsTheRun) {
+  TestTempDir dir;
+  SourceFileName = dir.Write("PROG.S", "old source\r\n");
+  Steps.ReadListing = [] {
+    ListingLines.Clear();
+    ListingLines.Add("000010 0000           00001     NOP");
+    ListingLines.Add("000012 0000           00002     BTFSC STATUS,2");
+    LineCount = 2;
+    return true;
+  };
+  Steps.TightenConditions = ::TightenConditions;
+  OptimiseLevel = 3;
+  EXPECT_FALSE(RunOptimiser());
+  EXPECT_EQ(TestTempDir::Read(SourceFileName), "old source\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for tests that read and write real files.
+// Helpers for tests that read and write real files: one private folder, exact bytes in and
+// out, and a lowered limit on file sizes.
 #include <sys/resource.h>
 
 #include <csignal>
