@@ -13,7 +13,8 @@
 #include "listing/listing_reader.h"
 #include "listing/listing_tidy.h"
 #include "listing/symbol_table.h"
-#include "listing/working_state.h"
+#include "listing/progress.h"
+#include "listing/run.h"
 
 namespace {
 
@@ -92,15 +93,17 @@ int main() {
     return 1;
   }
   const std::string listing = GenerateListing();
+  Run run;
+  std::string& ListingFileName = run.ListingFileName;
   ListingFileName = std::string(folder.data()) + "/prog.lst";
   std::ofstream(ListingFileName, std::ios::binary) << listing;
   std::printf("listing: %d lines, %d symbols, %zu bytes\n", TotalLines, SymbolCount, listing.size());
 
   bool ok = true;
-  const double symbolMs = BestOfThree([&] { ok = ReadSymbolTable() && ok; });
-  std::printf("ReadSymbolTable: %8.2f ms  (%zu entries)\n", symbolMs, SymbolList.Count());
-  const double listingMs = BestOfThree([&] { ok = ReadListing() && ok; });
-  std::printf("ReadListing:     %8.2f ms  (%u lines kept)\n", listingMs, LineCount);
+  const double symbolMs = BestOfThree([&] { ok = ReadSymbolTable(run) && ok; });
+  std::printf("ReadSymbolTable: %8.2f ms  (%zu entries)\n", symbolMs, run.SymbolList.Count());
+  const double listingMs = BestOfThree([&] { ok = ReadListing(run) && ok; });
+  std::printf("ReadListing:     %8.2f ms  (%u lines kept)\n", listingMs, run.LineCount);
 
   // Names as the passes ask for them: nine in ten are in the table.
   std::vector<std::string> names;
@@ -110,7 +113,7 @@ int main() {
 
   long long checksum = 0;
   Clock::time_point start = Clock::now();
-  for (const std::string& name : names) checksum += LookupSymbol(name.c_str());
+  for (const std::string& name : names) checksum += run.SymbolList.LookupSymbol(name);
   const double lookupMs = MillisecondsSince(start);
   std::printf("LookupSymbol:    %8.2f ms  for %d lookups (%.3f us each)\n", lookupMs, LookupCount,
               lookupMs * 1000.0 / LookupCount);
@@ -118,10 +121,10 @@ int main() {
   // The plain scan from entry 0 that the index stands in for, on the first few hundred names.
   long long indexedSum = 0, scannedSum = 0;
   start = Clock::now();
-  for (int i = 0; i < ScanLookupCount; ++i) indexedSum += LookupSymbol(names[i].c_str());
+  for (int i = 0; i < ScanLookupCount; ++i) indexedSum += run.SymbolList.LookupSymbol(names[i]);
   const double indexedMs = MillisecondsSince(start);
   start = Clock::now();
-  for (int i = 0; i < ScanLookupCount; ++i) scannedSum += ScanSymbolList(names[i]);
+  for (int i = 0; i < ScanLookupCount; ++i) scannedSum += run.SymbolList.ScanEntries(names[i]);
   const double scannedMs = MillisecondsSince(start);
   std::printf("%d lookups: index %.3f ms, linear scan %.2f ms (%.0fx); same answers: %s\n", ScanLookupCount,
               indexedMs, scannedMs, scannedMs / (indexedMs > 0 ? indexedMs : 1e-9),
@@ -130,7 +133,8 @@ int main() {
               scannedMs * LookupCount / ScanLookupCount);
 
   start = Clock::now();
-  ok = TidyListing() && ok;
+  SilentProgress quiet;
+  ok = TidyListing(run, quiet) && ok;
   std::printf("TidyListing:     %8.2f ms\n", MillisecondsSince(start));
   std::printf("checksum %lld\n", checksum);
 

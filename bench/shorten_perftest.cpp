@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "listing/symbol_table.h"
-#include "listing/working_state.h"
+#include "listing/progress.h"
+#include "listing/run.h"
 #include "passes/reach_check.h"
 #include "passes/shorten_calls_and_jumps.h"
 
@@ -32,8 +33,10 @@ struct Generated {
 
 // One line per word; a label every 200 lines; a placeholder on every other line, of every
 // kind, to labels near (a few hundred bytes), far (beyond 1024 bytes) and missing.
-Generated GenerateListing(int lines) {
+Generated GenerateListing(Run& run, int lines) {
   Generated generated;
+  TStringList& ListingLines = run.ListingLines;
+  SymbolTable& SymbolList = run.SymbolList;
   ListingLines.Clear();
   SymbolList.Clear();
   SymbolList.Add("");
@@ -82,7 +85,7 @@ Generated GenerateListing(int lines) {
     }
     ListingLines.Add(ListingLine(address, source));
   }
-  LineCount = static_cast<std::uint32_t>(lines);
+  run.LineCount = static_cast<std::uint32_t>(lines);
   return generated;
 }
 
@@ -116,21 +119,23 @@ int main() {
   const std::string folder =
       (std::filesystem::temp_directory_path() / ("velkar-bench-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(folder);
-  SourceFileName = folder + "/PROG.S";
-  OptimiseLevel = 2;
+  Run run;
+  run.SourceFileName = folder + "/PROG.S";
+  run.OptimiseLevel = 2;
+  SilentProgress quiet;
 
   std::printf("%-10s %-13s %-9s %-26s %-20s\n", "lines", "placeholders", "symbols", "ShortenCallsAndJumps (ms)",
               "lookups alone (ms)");
   for (int lines : {50000, 100000, 200000}) {
-    const Generated generated = GenerateListing(lines);
+    const Generated generated = GenerateListing(run, lines);
     auto start = std::chrono::steady_clock::now();
-    const bool ok = ShortenCallsAndJumps();
+    const bool ok = ShortenCallsAndJumps(run, quiet);
     const double pass = MillisecondsSince(start);
     start = std::chrono::steady_clock::now();
     std::int64_t sink = 0;
-    for (const std::string& label : generated.labelsLookedUp) sink += LookupSymbol(label.c_str());
+    for (const std::string& label : generated.labelsLookedUp) sink += run.SymbolList.LookupSymbol(label);
     const double lookups = MillisecondsSince(start);
-    std::printf("%-10d %-13d %-9zu %-26.1f %-20.1f%s\n", lines, generated.placeholders, SymbolList.Count() - 1, pass,
+    std::printf("%-10d %-13d %-9zu %-26.1f %-20.1f%s\n", lines, generated.placeholders, run.SymbolList.Count() - 1, pass,
                 lookups, ok && sink != 0 ? "" : "  (pass failed)");
   }
 

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "listing/run_failure.h"
+#include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
-#include "listing/working_state.h"
 
 namespace {
 
@@ -51,11 +50,12 @@ bool RecordsAssemblyError(std::string_view line) {
   return TakeWord(word, "ERROR[") || IsErrorCountAboveZero(line);
 }
 
-bool CheckAssemblyErrors() {
+bool CheckAssemblyErrors(Run& run) {
+  const std::string& listing = run.ListingFileName;
   try {
     ListingFileReader reader;
-    if (!reader.Open(ListingFileName)) {
-      NoteFailure(ListingFileName, "cannot open", reader.ErrorNumber());
+    if (!reader.Open(listing)) {
+      run.Failure.Note(listing, "cannot open", reader.ErrorNumber());
       return false;
     }
     std::string line;
@@ -63,17 +63,17 @@ bool CheckAssemblyErrors() {
     while (more) {
       more = reader.ReadLine(line);
       if (RecordsAssemblyError(line)) {
-        NoteFailure(ListingFileName, "the assembly failed: " + std::string(TrimEnd(line)));
+        run.Failure.Note(listing, "the assembly failed: " + std::string(TrimEnd(line)));
         return false;
       }
     }
     if (reader.Failed()) {
-      NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
+      run.Failure.Note(listing, "cannot read", reader.ErrorNumber());
       return false;
     }
     return true;
   } catch (...) {
-    NoteCurrentException(ListingFileName);
+    run.Failure.NoteCurrentException(listing);
     return false;
   }
 }

@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+struct Run;
+
 // Whether a listing line records an assembly error: its first word, upper-cased, begins with
 // "ERROR[", or it is the summary line "Errors : N" (any blanks around the colon) with N > 0.
 bool RecordsAssemblyError(std::string_view line);
 
-// The first stage's guard: true when the listing named by ListingFileName records no error.
-// Otherwise false, with a failure naming the listing and the first such line.
-bool CheckAssemblyErrors();
+// The first stage's guard: true when the listing named by run.ListingFileName records no
+// error. Otherwise false, with a failure naming the listing and the first such line.
+bool CheckAssemblyErrors(Run& run);

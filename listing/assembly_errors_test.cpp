@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "listing/run_failure.h"
+#include "listing/run.h"
 #include "platform/platform_test_support.h"
-#include "listing/working_state.h"
 
 namespace {
 
@@ -43,12 +42,11 @@ TEST(AssemblyErrorsTest, RecognisesErrorLinesAndErrorCountsAboveZero) {
   for (const Case& c : cases) EXPECT_EQ(RecordsAssemblyError(c.line), c.error) << "[" << c.line << "]";
 }
 
-class CheckAssemblyErrorsTest : public ::testing::Test {
+// The fixture is the run state the check looks at.
+class CheckAssemblyErrorsTest : public ::testing::Test, protected Run {
  protected:
-  void SetUp() override {
-    ResetWorkingState();
-    ClearFailure();
-  }
+  bool CheckAssemblyErrors() { return ::CheckAssemblyErrors(*this); }
+  const RunFailure& LastFailure() const { return Failure; }
   TestTempDir dir_;
 };
 

@@ -4,18 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "listing/run_failure.h"
+#include "listing/line_layout.h"
+#include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
-#include "listing/working_state.h"
 
 namespace {
 
-// Column of the source text's first character in a listing line: a directive written
-// right at the start of the source line stands at 29, one or two blanks in at 30 or 31.
-constexpr std::uint32_t SourceColumn = 29;
 // Shorter lines carry no source text (a line number alone, a page heading's tail).
-constexpr std::size_t ShortestKeptLine = 28;
+constexpr std::size_t ShortestKeptLine = SourceTextStart;
 
 enum class LineVerdict { Take, Drop, EndOfProgram };
 
@@ -57,21 +54,22 @@ LineVerdict JudgeListingLine(std::string_view line) {
 
 }  // namespace
 
-bool ReadListing() {
-  ListingLines.Clear();
+bool ReadListing(Run& run) {
+  run.ListingLines.Clear();
   ListingFileReader reader;
-  if (!reader.Open(ListingFileName)) {
-    NoteFailure(ListingFileName, "cannot open", reader.ErrorNumber());
+  if (!reader.Open(run.ListingFileName)) {
+    run.Failure.Note(run.ListingFileName, "cannot open", reader.ErrorNumber());
     return false;
   }
-  LineCount = 0;
+  run.LineCount = 0;
   try {
     // A kept line holds 28 characters or more and a line feed: the file's size bounds both
     // the lines and their characters. Reserved room that is never filled costs no memory.
     std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(ListingFileName, error);
-    if (!error) ListingLines.Reserve(static_cast<std::size_t>(bytes / (ShortestKeptLine + 1) + 1),
-                                     static_cast<std::size_t>(bytes));
+    const std::uintmax_t bytes = std::filesystem::file_size(run.ListingFileName, error);
+    if (!error)
+      run.ListingLines.Reserve(static_cast<std::size_t>(bytes / (ShortestKeptLine + 1) + 1),
+                               static_cast<std::size_t>(bytes));
     std::string line;
     // The text of the read that meets the end of the file is judged like any other line: a
     // last line without a line feed is kept, the empty text after a final line feed dropped.
@@ -81,18 +79,14 @@ bool ReadListing() {
       UpperAndTrimEnd(line);
       const LineVerdict verdict = JudgeListingLine(line);
       if (verdict == LineVerdict::EndOfProgram) break;
-      if (verdict == LineVerdict::Take) {
-        ListingLines.Add(line);
-        ++LineCount;
-      }
+      if (verdict == LineVerdict::Take) run.ListingLines.Add(line);
     }
-    SetLineBuffer(line);  // the last line read, as the scanner sees lines
   } catch (...) {
-    NoteCurrentException(ListingFileName);
-    LineCount = static_cast<std::uint32_t>(ListingLines.Count());
+    run.Failure.NoteCurrentException(run.ListingFileName);
+    run.LineCount = static_cast<std::uint32_t>(run.ListingLines.Count());
     return false;
   }
-  LineCount = static_cast<std::uint32_t>(ListingLines.Count());
-  if (reader.Failed()) NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
+  run.LineCount = static_cast<std::uint32_t>(run.ListingLines.Count());
+  if (reader.Failed()) run.Failure.Note(run.ListingFileName, "cannot read", reader.ErrorNumber());
   return !reader.Failed();
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/run.h"
 #include "platform/platform_test_support.h"
-#include "listing/working_state.h"
 
 namespace {
 
@@ -19,12 +19,12 @@ std::string WithPrefix(const std::string& prefix, const std::string& source) {
   return prefix + std::string(28 - prefix.size(), ' ') + source;
 }
 
-class ListingReaderTest : public ::testing::Test {
+// The fixture is the run state the reader fills.
+class ListingReaderTest : public ::testing::Test, protected Run {
  protected:
-  void SetUp() override { ResetWorkingState(); }
   bool ReadFrom(const std::string& bytes) {
     ListingFileName = dir_.Write("prog.lst", bytes);
-    return ReadListing();
+    return ReadListing(*this);
   }
   TestTempDir dir_;
 };
@@ -111,14 +111,6 @@ TEST_F(ListingReaderTest, ReadingEndsAtTheSymbolTableOrTheEndOfTheFile) {
   }
 }
 
-TEST_F(ListingReaderTest, LeavesTheLastLineReadInTheBuffer) {
-  ASSERT_TRUE(ReadFrom(std::string(30, 'a') + "\nSymbol Table  \nB 1\n"));
-  EXPECT_STREQ(LineBuffer, "SYMBOL TABLE");
-  EXPECT_EQ(LineLength, 12u);
-  ASSERT_TRUE(ReadFrom(std::string(30, 'a') + "\n"));
-  EXPECT_STREQ(LineBuffer, "") << "the empty read after the final line feed";
-}
-
 TEST_F(ListingReaderTest, ReadingTwiceGivesTheSameLines) {
   const std::string listing = WithPrefix("000000 0E05", "MOVLW 5") + "\n" + WithPrefix("000002 6E01", "MOVWF 1") + "\n";
   ASSERT_TRUE(ReadFrom(listing));
@@ -132,11 +124,11 @@ TEST_F(ListingReaderTest, NoListingGivesFalseAndAnEmptyListButKeepsLineCount) {
   ListingLines.Add("OLD LINE");
   LineCount = 7;
   ListingFileName = dir_.File("missing.lst");
-  EXPECT_FALSE(ReadListing());
+  EXPECT_FALSE(ReadListing(*this));
   EXPECT_EQ(ListingLines.Count(), 0u);
   EXPECT_EQ(LineCount, 7u);
   ListingFileName = dir_.Path();
-  EXPECT_FALSE(ReadListing());
+  EXPECT_FALSE(ReadListing(*this));
   EXPECT_EQ(LineCount, 7u);
 }
 

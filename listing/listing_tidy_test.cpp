@@ -7,29 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_test_support.h"
-#include "listing/working_state.h"
-#include "platform/recording_view_test.h"
-#include "platform/vcl.h"
+#include "listing/listing_test_support.h"
+#include "listing/run.h"
 
 namespace {
 
 std::string AtColumn(std::size_t column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 // The listing as written back: every line ends in CR LF.
-std::string Written(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+std::string Written(const Lines& lines) { return JoinCrLf(lines); }
 
-class ListingTidyTest : public ::testing::Test {
+// The fixture is the run state the tidy-up works on.
+class ListingTidyTest : public ::testing::Test, protected Run {
  protected:
-  void SetUp() override {
-    ResetWorkingState();
-    Form2.Reset();
-  }
-  void TearDown() override { Form2.Reset(); }
+  bool TidyListing() { return ::TidyListing(*this, progress_); }
   // Tidies a listing of these bytes; returns what the listing holds afterwards.
   std::string Tidy(const std::string& bytes, bool expectedResult = true) {
     ListingFileName = dir_.Write("prog.lst", bytes);
@@ -37,6 +28,7 @@ class ListingTidyTest : public ::testing::Test {
     return TestTempDir::Read(ListingFileName);
   }
   TestTempDir dir_;
+  RecordingProgress progress_;
 };
 
 TEST_F(ListingTidyTest, LineRulesAtTheirBoundaries) {
@@ -140,26 +132,13 @@ TEST_F(ListingTidyTest, EndOfFileAndLineEnds) {
   for (const Case& c : cases) EXPECT_EQ(Tidy(c.bytes), c.written) << c.what;
 }
 
-TEST_F(ListingTidyTest, LeavesTheLastReadInTheBuffer) {
-  Tidy("a\nlast");
-  EXPECT_STREQ(LineBuffer, "last");
-  Tidy("a\nb\n");
-  EXPECT_STREQ(LineBuffer, "");
-}
-
 TEST_F(ListingTidyTest, LetsTheWindowRepaintAfterReadingAndAfterWriting) {
-  CountingView view;
-  Form2.AttachView(&view);
-  Form2.MessageLabel.Caption = "Assembling";
-  Form2.Optimise_Gauge.SetMaxValue(10);
-  Form2.Optimise_Gauge.SetProgress(4);
-  view.gaugeRedraws = 0;
   Tidy("a\n");
-  EXPECT_EQ(view.paints, 2);
-  EXPECT_EQ(view.gaugeRedraws, 0);
-  EXPECT_EQ(Form2.MessageLabel.Caption, "Assembling");
-  EXPECT_EQ(Form2.Optimise_Gauge.Progress(), 4);
-  EXPECT_EQ(Form2.Optimise_Gauge.MaxValue(), 10);
+  EXPECT_EQ(progress_.positionsAtRepaint.size(), 2u);
+  // The message and the gauge stay as the last step left them.
+  EXPECT_EQ(progress_.message, "");
+  EXPECT_TRUE(progress_.maxima.empty());
+  EXPECT_TRUE(progress_.positions.empty());
 }
 
 TEST_F(ListingTidyTest, KeepsTheListingsPermissions) {
@@ -183,8 +162,6 @@ TEST_F(ListingTidyTest, FailedWriteLeavesTheOldListingWhole) {
   std::string listing;
   for (int i = 0; i < 200; ++i) listing += "000000 0E05      00012     movlw 5\n";
   ListingFileName = dir_.Write("prog.lst", listing);
-  CountingView view;
-  Form2.AttachView(&view);
   bool result;
   {
     FileSizeLimit limit(1000);  // the tidied listing is larger
@@ -193,7 +170,7 @@ TEST_F(ListingTidyTest, FailedWriteLeavesTheOldListingWhole) {
   EXPECT_FALSE(result);
   EXPECT_EQ(TestTempDir::Read(ListingFileName), listing);
   EXPECT_EQ(dir_.Names(), std::vector<std::string>{"prog.lst"});
-  EXPECT_EQ(view.paints, 1) << "only after reading";
+  EXPECT_EQ(progress_.positionsAtRepaint.size(), 1u) << "only after reading";
 }
 
 }  // namespace

@@ -4,31 +4,26 @@
 #include <exception>
 #include <new>
 
-namespace {
-RunFailure Last;
+void RunFailure::Note(const std::string& failedFile, const std::string& failedCause) {
+  file = failedFile;
+  cause = failedCause;
 }
 
-void NoteFailure(const std::string& file, const std::string& cause) { Last = RunFailure{file, cause}; }
-
-void NoteFailure(const std::string& file, const std::string& cause, int error) {
-  NoteFailure(file, error != 0 ? cause + ": " + std::strerror(error) : cause);
+void RunFailure::Note(const std::string& failedFile, const std::string& failedCause, int error) {
+  Note(failedFile, error != 0 ? failedCause + ": " + std::strerror(error) : failedCause);
 }
 
-void NoteCurrentException(const std::string& file) {
+void RunFailure::NoteCurrentException(const std::string& failedFile) {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    NoteFailure(file, "out of memory");
+    Note(failedFile, "out of memory");
   } catch (const std::exception& error) {
-    NoteFailure(file, error.what());
+    Note(failedFile, error.what());
   } catch (...) {
-    NoteFailure(file, "unexpected error");
+    Note(failedFile, "unexpected error");
   }
 }
-
-const RunFailure& LastFailure() { return Last; }
-
-void ClearFailure() { Last = RunFailure{}; }
 
 std::string FailureLine(const RunFailure& failure) {
   std::string line = "velkar-optimiser: ";

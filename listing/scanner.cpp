@@ -4,17 +4,13 @@
 #include <cstring>
 #include <limits>
 
-#include "listing/working_state.h"
-
 namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-// Copies `text` into TokenBuffer, cut to the buffer's size.
-void SetToken(const char* text, std::size_t length) {
-  if (length > TokenBufferSize - 1) length = TokenBufferSize - 1;
-  std::memcpy(TokenBuffer, text, length);
-  TokenBuffer[length] = '\0';
+std::string_view TrimControlEnd(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) < 33) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
@@ -63,7 +59,36 @@ std::int32_t HexToInt(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-char SkipBlanks() {
+std::int32_t ParseListingLine(const char* line) {
+  if (line == nullptr || (line[0] != '0' && line[0] != '1')) return -1;
+  // The address field ends at the first blank, where HexToInt stops in any case.
+  return HexToInt(line);
+}
+
+std::string_view ListingSourceText(std::string_view listingLine) {
+  listingLine = TrimControlEnd(listingLine);
+  if (listingLine.size() > LineBufferSize - 1) listingLine = listingLine.substr(0, LineBufferSize - 1);
+  // A zero byte inside the line ends the text as the scanner sees it.
+  listingLine = listingLine.substr(0, listingLine.find('\0'));
+  if (listingLine.size() <= SourceTextStart) return {};
+  return listingLine.substr(SourceTextStart);
+}
+
+std::string_view FirstTokenOf(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && IsBlankOrTab(text[start])) ++start;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != ',') ++end;
+  return text.substr(start, std::min(end - start, TokenBufferSize - 1));
+}
+
+void Scanner::SetToken(const char* text, std::size_t length) {
+  length = std::min(length, TokenBufferSize - 1);
+  std::memcpy(TokenBuffer, text, length);
+  TokenBuffer[length] = '\0';
+}
+
+char Scanner::SkipBlanks() {
   LineLength = static_cast<std::uint32_t>(std::strlen(LineBuffer));
   if (ScanPos >= LineLength) return '\0';
   // A line that ends in blanks leaves ScanPos on its last character, which is a blank.
@@ -74,7 +99,7 @@ char SkipBlanks() {
   return LineBuffer[ScanPos];
 }
 
-void ReadToken() {
+void Scanner::ReadToken() {
   TokenBuffer[0] = '\0';
   SkipBlanks();
   const std::uint32_t start = ScanPos;
@@ -83,7 +108,7 @@ void ReadToken() {
   SetToken(LineBuffer + start, ScanPos - start);
 }
 
-void ReadRestOfLine() {
+void Scanner::ReadRestOfLine() {
   TokenBuffer[0] = '\0';
   SkipBlanks();
   if (ScanPos >= LineLength) return;
@@ -91,45 +116,39 @@ void ReadRestOfLine() {
   ScanPos = LineLength;
 }
 
-std::int32_t ParseListingLine(const char* line) {
-  if (line == nullptr || (line[0] != '0' && line[0] != '1')) return -1;
-  // The address field ends at the first blank, where HexToInt stops in any case.
-  return HexToInt(line);
-}
-
-void SetLineBuffer(std::string_view text) {
+void Scanner::SetLineBuffer(std::string_view text) {
   if (text.size() > LineBufferSize - 1) text = text.substr(0, LineBufferSize - 1);
   std::memcpy(LineBuffer, text.data(), text.size());
   LineBuffer[text.size()] = '\0';
   LineLength = static_cast<std::uint32_t>(text.size());
 }
 
-bool LoadListingLine() {
-  std::string_view line = ListingLines.Get(LineIndex);
-  while (!line.empty() && static_cast<unsigned char>(line.back()) < 33) line.remove_suffix(1);
-  SetLineBuffer(line);
+std::int32_t Scanner::LoadListingLine(const TStringList& listingLines, std::uint32_t lineIndex) {
+  SetLineBuffer(TrimControlEnd(listingLines.Get(lineIndex)));
   // A zero byte inside the line ends the text as the scanner sees it.
   LineLength = static_cast<std::uint32_t>(std::strlen(LineBuffer));
-  LineAddress = ParseListingLine(LineBuffer);
-  return true;
+  return ParseListingLine(LineBuffer);
 }
 
-bool LoadSourceText() {
-  LoadListingLine();
-  if (LineLength < 28) {
+std::int32_t Scanner::LoadSourceText(const TStringList& listingLines, std::uint32_t lineIndex) {
+  const std::int32_t address = LoadListingLine(listingLines, lineIndex);
+  if (LineLength < SourceTextStart) {
     LineBuffer[0] = '\0';
     LineLength = 0;
-    return true;
+    return address;
   }
-  std::memmove(LineBuffer, LineBuffer + 28, LineLength - 28 + 1);
-  LineLength -= 28;
-  return true;
+  std::memmove(LineBuffer, LineBuffer + SourceTextStart, LineLength - SourceTextStart + 1);
+  LineLength -= static_cast<std::uint32_t>(SourceTextStart);
+  return address;
 }
 
-std::string_view ListingSourceText(std::string_view listingLine) {
-  while (!listingLine.empty() && static_cast<unsigned char>(listingLine.back()) < 33) listingLine.remove_suffix(1);
-  if (listingLine.size() > LineBufferSize - 1) listingLine = listingLine.substr(0, LineBufferSize - 1);
-  listingLine = listingLine.substr(0, listingLine.find('\0'));
-  if (listingLine.size() <= 28) return {};
-  return listingLine.substr(28);
+bool Scanner::FirstTokenIs(std::string_view text) {
+  ScanPos = 0;
+  ReadToken();
+  return Token() == text;
+}
+
+std::string Scanner::TokenCutTo(std::size_t limit) const {
+  const std::string_view token = Token();
+  return std::string(token.substr(0, std::min(token.size(), limit)));
 }

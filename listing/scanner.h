@@ -1,9 +1,13 @@
 #pragma once
-// The scanner every reader and pass uses on the current line (LineBuffer at ScanPos).
-// It reports no errors: at the end of a line it yields empty tokens, the zero character or -1.
+// The scanner every reader and pass uses on its current line: a fixed line buffer, a scan
+// position and the last token read. Each reader or pass owns one. It reports no errors: at
+// the end of a line it yields empty tokens, the zero character or -1.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "listing/line_layout.h"
+#include "platform/string_list.h"
 
 // 1-based column of the first blank-separated run of `line` equal to `word`, 0 when none.
 // Only the blank (code 32) separates; tabs and commas belong to the run they stand in.
@@ -31,27 +35,56 @@ inline bool FindTextIs(std::string_view text, std::string_view line, std::uint32
 // Hexadecimal digits from the start, up to the first other character; 32-bit arithmetic.
 std::int32_t HexToInt(const char* text);
 
-char SkipBlanks();
-void ReadToken();
-void ReadRestOfLine();
-
 // Address field of a listing line (from column 1 when it begins with 0 or 1), -1 otherwise.
 std::int32_t ParseListingLine(const char* line);
 
-// Loads entry LineIndex of ListingLines: trailing codes below 33 removed, LineAddress set.
-// An index outside the list throws.
-bool LoadListingLine();
-// As LoadListingLine, then keeps only the source text: column 29 onward.
-bool LoadSourceText();
-// The text LoadSourceText gives for a listing line, without touching the scanner's buffers
-// (for looking at other lines while a pass holds its operands in them).
+// The source text of a listing line as LoadSourceText gives it (column 29 onward, trailing
+// blanks and control characters removed), without touching a scanner.
 std::string_view ListingSourceText(std::string_view listingLine);
 
-// Puts `text` into LineBuffer (cut to 499 characters) and sets LineLength; ScanPos is left alone.
-void SetLineBuffer(std::string_view text);
+// The first token of a text as ReadToken reads it from its start, without touching a scanner.
+std::string_view FirstTokenOf(std::string_view text);
 
 // ASCII-only upper-casing: bytes of 128 and above stay as they are.
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline void UpperAsciiInPlace(std::string& text) {
   for (char& c : text) c = UpperAscii(c);
 }
+// `text` upper-cased into `upper`, whose room is reused from line to line.
+inline void UpperAsciiInto(std::string_view text, std::string& upper) {
+  upper.assign(text);
+  UpperAsciiInPlace(upper);
+}
+
+class Scanner {
+ public:
+  // The current line, zero-terminated: at most 499 characters.
+  char LineBuffer[LineBufferSize] = {};
+  std::uint32_t LineLength = 0;
+  // 0-based index of the next character of LineBuffer to examine.
+  std::uint32_t ScanPos = 0;
+  // The last token read, zero-terminated: at most 251 characters.
+  char TokenBuffer[TokenBufferSize] = {};
+
+  char SkipBlanks();
+  void ReadToken();
+  void ReadRestOfLine();
+
+  // Puts `text` into LineBuffer (cut to 499 characters) and sets LineLength; ScanPos stays.
+  void SetLineBuffer(std::string_view text);
+  // Loads entry `lineIndex` of `listingLines` (trailing codes below 33 removed) and returns
+  // its address, -1 when it has none. An index outside the list throws.
+  std::int32_t LoadListingLine(const TStringList& listingLines, std::uint32_t lineIndex);
+  // As LoadListingLine, then keeps only the source text: column 29 onward.
+  std::int32_t LoadSourceText(const TStringList& listingLines, std::uint32_t lineIndex);
+
+  std::string_view Line() const { return std::string_view(LineBuffer, LineLength); }
+  std::string_view Token() const { return TokenBuffer; }
+  // Reads the line's first token from its start and tells whether it is `text`.
+  bool FirstTokenIs(std::string_view text);
+  // The last token, cut to `limit` characters (the size of a smaller buffer it goes into).
+  std::string TokenCutTo(std::size_t limit) const;
+
+ private:
+  void SetToken(const char* text, std::size_t length);
+};

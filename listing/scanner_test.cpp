@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "listing/working_state.h"
+#include "platform/string_list.h"
 
 namespace {
 
-class ScannerTest : public ::testing::Test {
+// The fixture is the scanner under test: LineBuffer, ScanPos and the rest are its own.
+class ScannerTest : public ::testing::Test, protected Scanner {
  protected:
-  void SetUp() override { ResetWorkingState(); }
   void Load(const std::string& text) {
     SetLineBuffer(text);
     ScanPos = 0;
@@ -146,10 +146,9 @@ TEST_F(ScannerTest, LoadSourceTextTakesColumn29On) {
       {prefix + "X", "X", 16},
   };
   for (const Case& c : cases) {
-    ListingLines.Clear();
-    ListingLines.Add(c.entry);
-    LineIndex = 0;
-    LoadSourceText();
+    TStringList listingLines;
+    listingLines.Add(c.entry);
+    const std::int32_t LineAddress = LoadSourceText(listingLines, 0);
     EXPECT_EQ(std::string(LineBuffer), c.text) << c.entry;
     EXPECT_EQ(LineLength, c.text.size()) << c.entry;
     EXPECT_EQ(LineAddress, c.address) << c.entry;
@@ -157,9 +156,9 @@ TEST_F(ScannerTest, LoadSourceTextTakesColumn29On) {
 }
 
 TEST_F(ScannerTest, LoadingPastTheLastLineThrows) {
-  ListingLines.Add("0000 X");
-  LineIndex = 1;
-  EXPECT_THROW(LoadListingLine(), std::out_of_range);
+  TStringList listingLines;
+  listingLines.Add("0000 X");
+  EXPECT_THROW(LoadListingLine(listingLines, 1), std::out_of_range);
 }
 
 TEST_F(ScannerTest, ListingSourceTextIsLoadSourceTextWithoutTheBuffers) {

@@ -1,14 +1,10 @@
 #include "listing/symbol_table.h"
 
-#include <cstring>
-#include <functional>
 #include <string>
-#include <unordered_map>
 
-#include "listing/run_failure.h"
+#include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
-#include "listing/working_state.h"
 
 namespace {
 
@@ -26,13 +22,6 @@ std::uint32_t DecimalPrefix(std::string_view text) {
   return value;
 }
 
-// Puts a line read from the listing into LineBuffer, as the scanner needs it.
-bool ReadIntoLineBuffer(ListingFileReader& reader, std::string& line) {
-  const bool lineFeedEnded = reader.ReadLine(line);
-  SetLineBuffer(line);
-  return lineFeedEnded;
-}
-
 bool BeginsWith(std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; }
 
 // The table's end is recognised in any letter case, its start only in upper case.
@@ -41,17 +30,6 @@ bool IsSectionEnd(std::string_view line) {
   for (std::size_t i = 0; i < SectionEnd.size(); ++i)
     if (UpperAscii(line[i]) != SectionEnd[i]) return false;
   return true;
-}
-
-// Reads up to and including the line that opens the table. False when the file ends first;
-// the text of the read that met the end is not looked at.
-bool FindSymbolSection(ListingFileReader& reader, std::string& line) {
-  // Only the last line read has to stand in LineBuffer: the program's lines go by unscanned.
-  bool lineFeedEnded;
-  while ((lineFeedEnded = reader.ReadLine(line)))
-    if (BeginsWith(line, SectionStart)) break;
-  SetLineBuffer(line);
-  return lineFeedEnded;
 }
 
 // The assembler writes a value in hexadecimal with leading zeros ("00000F80") and in decimal
@@ -77,97 +55,56 @@ std::string_view TrimName(std::string_view name) {
   return name;
 }
 
-// Turns the line in LineBuffer into an entry of SymbolList, when it holds a name and a value.
-void AddSymbolEntry() {
-  ScanPos = 0;
-  ReadToken();
-  if (TokenBuffer[0] == '\0') return;
-  const std::string name(TokenBuffer);
-  SkipBlanks();
-  ReadToken();
-  if (TokenBuffer[0] == '\0') return;
+std::string_view NamePart(std::string_view entry) { return entry.substr(0, entry.find(',')); }
+
+// Turns a table line into an entry, when it holds a name and a value.
+void AddSymbolEntry(Scanner& scanner, std::string_view line, SymbolTable& symbols) {
+  scanner.SetLineBuffer(line);
+  scanner.ScanPos = 0;
+  scanner.ReadToken();
+  if (scanner.TokenBuffer[0] == '\0') return;
+  const std::string name(scanner.TokenBuffer);
+  scanner.SkipBlanks();
+  scanner.ReadToken();
+  if (scanner.TokenBuffer[0] == '\0') return;
   std::uint32_t value;
-  if (!ReadSymbolValue(TokenBuffer, value)) return;
+  if (!ReadSymbolValue(scanner.TokenBuffer, value)) return;
   std::string entry(TrimName(name));
   entry += ',';
   entry += std::to_string(value);
-  SymbolList.Add(entry);
+  symbols.Add(entry);
 }
 
-// The index: for every name part of SymbolList, the answer a scan from entry 0 gives. A scan
-// stops at the first entry of that name whose value is not -1, so later duplicates and entries
-// reading -1 never become the answer. It belongs to one state of SymbolList, told by its
-// Version(), and is built again when the list has changed since.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-struct SymbolIndex {
-  bool built = false;
-  std::uint64_t version = 0;
-  std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> values;
-};
-
-SymbolIndex Index;
-
-std::string_view NamePart(std::string_view entry) { return entry.substr(0, entry.find(',')); }
-
-void BuildSymbolIndex() {
-  Index.built = false;
-  Index.values.clear();
-  Index.values.reserve(SymbolList.Count());
-  for (std::string_view entry : SymbolList) {
-    const std::string_view name = NamePart(entry);
-    const std::int32_t value = MatchSymbolEntry(entry, name);
-    if (value != -1) Index.values.emplace(std::string(name), value);  // keeps the first
-  }
-  Index.version = SymbolList.Version();
-  Index.built = true;
-}
-
-const SymbolIndex& CurrentSymbolIndex() {
-  if (!Index.built || Index.version != SymbolList.Version()) BuildSymbolIndex();
-  return Index;
-}
-
-bool ReadSymbolEntries() {
-  SymbolList.Clear();
-  SymbolList.Add("");
+bool ReadSymbolEntries(Run& run) {
+  run.SymbolList.Clear();
+  run.SymbolList.Add("");
   ListingFileReader reader;
-  if (!reader.Open(ListingFileName)) {
-    NoteFailure(ListingFileName, "cannot open", reader.ErrorNumber());
+  if (!reader.Open(run.ListingFileName)) {
+    run.Failure.Note(run.ListingFileName, "cannot open", reader.ErrorNumber());
     return false;
   }
   std::string line;
-  if (!FindSymbolSection(reader, line)) {
-    if (reader.Failed()) NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
-    else NoteFailure(ListingFileName, "no symbol table: not an assembler listing, or cut short");
+  // The program's lines go by unscanned; the text of the read that meets the end of the
+  // file is not looked at.
+  bool found = false;
+  while (!found && reader.ReadLine(line)) found = BeginsWith(line, SectionStart);
+  if (!found) {
+    if (reader.Failed()) run.Failure.Note(run.ListingFileName, "cannot read", reader.ErrorNumber());
+    else run.Failure.Note(run.ListingFileName, "no symbol table: not an assembler listing, or cut short");
     return false;
   }
-  ReadIntoLineBuffer(reader, line);  // the table's column heading
-  while (ReadIntoLineBuffer(reader, line)) {
+  Scanner scanner;
+  reader.ReadLine(line);  // the table's column heading
+  while (reader.ReadLine(line)) {
     if (IsSectionEnd(line)) break;
-    AddSymbolEntry();
+    AddSymbolEntry(scanner, line, run.SymbolList);
   }
   // A read error is a failure; the end of the file inside the table is not.
-  if (reader.Failed()) NoteFailure(ListingFileName, "cannot read", reader.ErrorNumber());
+  if (reader.Failed()) run.Failure.Note(run.ListingFileName, "cannot read", reader.ErrorNumber());
   return !reader.Failed();
 }
 
 }  // namespace
-
-bool ReadSymbolTable() {
-  bool found = false;
-  try {
-    found = ReadSymbolEntries();
-    BuildSymbolIndex();
-  } catch (...) {
-    NoteCurrentException(ListingFileName);
-    found = false;
-  }
-  return found;
-}
 
 std::int32_t MatchSymbolEntry(std::string_view entry, std::string_view name) {
   const std::size_t comma = entry.find(',');
@@ -178,27 +115,40 @@ std::int32_t MatchSymbolEntry(std::string_view entry, std::string_view name) {
   return static_cast<std::int32_t>(DecimalPrefix(value));
 }
 
-std::int32_t LookupSymbol(const char* name) {
-  // Asking an empty list for its entry 0 fails, and a failed lookup leaves TargetAddress alone.
-  if (SymbolList.Count() == 0) return -1;
-  const std::string_view wanted(name == nullptr ? "" : name);
-  std::int32_t result;
-  try {
-    const SymbolIndex& index = CurrentSymbolIndex();
-    const auto found = index.values.find(wanted);
-    result = found == index.values.end() ? -1 : found->second;
-  } catch (...) {
-    result = ScanSymbolList(wanted);  // no room for the index: the scan gives the same answer
-  }
-  TargetAddress = result;
-  return result;
+void SymbolTable::Clear() {
+  entries_.Clear();
+  index_.clear();
 }
 
-std::int32_t ScanSymbolList(std::string_view name) {
+void SymbolTable::Add(std::string_view entry) {
+  entries_.Add(entry);
+  // A scan stops at the first entry of a name whose value is not -1, so later duplicates and
+  // entries reading -1 never become the answer.
+  const std::string_view name = NamePart(entry);
+  const std::int32_t value = MatchSymbolEntry(entry, name);
+  if (value != -1 && index_.find(name) == index_.end()) index_.emplace(std::string(name), value);
+}
+
+std::int32_t SymbolTable::LookupSymbol(std::string_view name) const {
+  if (entries_.Count() == 0) return -1;
+  const auto found = index_.find(name);
+  return found == index_.end() ? -1 : found->second;
+}
+
+std::int32_t SymbolTable::ScanEntries(std::string_view name) const {
   std::int32_t result = -1;
-  for (std::string_view entry : SymbolList) {
+  for (std::string_view entry : entries_) {
     result = MatchSymbolEntry(entry, name);
     if (result != -1) break;
   }
   return result;
+}
+
+bool ReadSymbolTable(Run& run) {
+  try {
+    return ReadSymbolEntries(run);
+  } catch (...) {
+    run.Failure.NoteCurrentException(run.ListingFileName);
+    return false;
+  }
 }

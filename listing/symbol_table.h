@@ -1,17 +1,42 @@
 #pragma once
-// The listing's symbol table: SymbolList holds one "NAME,value" entry per symbol, after the
-// empty entry 0, in listing order. Lookups go through an index kept beside SymbolList that
-// gives exactly the answer of a scan from entry 0.
+// The listing's symbol table: one "NAME,value" entry per symbol, after the empty entry 0, in
+// listing order, and the lookup of a label's value.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
-bool ReadSymbolTable();
+#include "platform/string_list.h"
+
+struct Run;
+
 // The entry's value when its name part equals `name` exactly, -1 otherwise.
 std::int32_t MatchSymbolEntry(std::string_view entry, std::string_view name);
-// The value of the first entry that matches `name` with a value other than -1, or -1.
-// Sets TargetAddress to the result; on an empty SymbolList gives -1 and leaves it alone.
-// Names are compared whole, whatever their length.
-std::int32_t LookupSymbol(const char* name);
-// The same answer found by trying every entry from entry 0 in turn, without the index and
-// without touching TargetAddress (-1 for an empty SymbolList).
-std::int32_t ScanSymbolList(std::string_view name);
+
+class SymbolTable {
+ public:
+  void Clear();
+  void Add(std::string_view entry);
+  const TStringList& Entries() const { return entries_; }
+  std::size_t Count() const { return entries_.Count(); }
+
+  // The value of the first entry that matches `name` with a value other than -1, or -1 (also
+  // for an empty table). Names are compared whole, whatever their length. An index kept as
+  // entries are added gives exactly the answer of trying every entry from entry 0 in turn.
+  std::int32_t LookupSymbol(std::string_view name) const;
+  // The same answer by trying every entry in turn, without the index.
+  std::int32_t ScanEntries(std::string_view name) const;
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  TStringList entries_;
+  std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> index_;
+};
+
+// Reads the symbol table of the listing named by run.ListingFileName into run.SymbolList:
+// true when the table was found, whatever number of symbols it held.
+bool ReadSymbolTable(Run& run);

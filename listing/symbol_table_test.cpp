@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "listing/run.h"
 #include "platform/platform_test_support.h"
-#include "listing/working_state.h"
 
 namespace {
 
@@ -26,14 +26,15 @@ std::string ListingWithTable(const std::string& tableLines) {
          "AFTER_MAP 00000001\n";
 }
 
-class SymbolTableTest : public ::testing::Test {
+// The fixture is the run state the reader fills.
+class SymbolTableTest : public ::testing::Test, protected Run {
  protected:
-  void SetUp() override { ResetWorkingState(); }
   bool ReadFrom(const std::string& bytes) {
     ListingFileName = dir_.Write("prog.lst", bytes);
-    return ReadSymbolTable();
+    return ReadSymbolTable(*this);
   }
-  static Entries Symbols() { return SymbolList.Items(); }
+  Entries Symbols() const { return SymbolList.Entries().Items(); }
+  std::int32_t LookupSymbol(const std::string& name) const { return SymbolList.LookupSymbol(name); }
   TestTempDir dir_;
 };
 
@@ -126,22 +127,20 @@ TEST_F(SymbolTableTest, SectionStartAndEnd) {
 TEST_F(SymbolTableTest, NoListingGivesFalseAndOnlyTheEmptyEntry) {
   SymbolList.Add("OLD,1");
   ListingFileName = dir_.File("missing.lst");
-  EXPECT_FALSE(ReadSymbolTable());
+  EXPECT_FALSE(ReadSymbolTable(*this));
   EXPECT_EQ(Symbols(), Entries{""});
   ListingFileName = dir_.Path();  // a folder is no listing
-  EXPECT_FALSE(ReadSymbolTable());
+  EXPECT_FALSE(ReadSymbolTable(*this));
   EXPECT_EQ(LookupSymbol("OLD"), -1);
   EXPECT_EQ(LookupSymbol(""), 0);
 }
 
-TEST_F(SymbolTableTest, ReadingTwiceGivesTheSameListAndLeavesTheLastLineInTheBuffer) {
+TEST_F(SymbolTableTest, ReadingTwiceGivesTheSameList) {
   const std::string listing = ListingWithTable("A 1\nB 00000002");
   ASSERT_TRUE(ReadFrom(listing));
   const Entries first = Symbols();
   ASSERT_TRUE(ReadFrom(listing));
   EXPECT_EQ(Symbols(), first);
-  EXPECT_EQ(std::string(LineBuffer), "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)");
-  EXPECT_EQ(LineLength, std::string(LineBuffer).size());
 }
 
 TEST_F(SymbolTableTest, LookupAnswersFromTheTableAsRead) {
@@ -162,18 +161,12 @@ TEST_F(SymbolTableTest, LookupAnswersFromTheTableAsRead) {
       {"HIGH", INT_MIN}, {"lower", 1}, {"LOWER", -1},        {"porta", -1}, {"", 0},
       {"PORTA ", -1},  {"PORTA,3968", -1}, {"MISSING", -1},
   };
-  for (const Case& c : cases) {
-    TargetAddress = 12345;
-    EXPECT_EQ(LookupSymbol(c.name), c.value) << c.name;
-    EXPECT_EQ(TargetAddress, c.value) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(LookupSymbol(c.name), c.value) << c.name;
 }
 
-TEST_F(SymbolTableTest, LookupInAnEmptyListFailsAndLeavesTargetAddress) {
-  TargetAddress = 77;
+TEST_F(SymbolTableTest, LookupInAnEmptyListFails) {
   EXPECT_EQ(LookupSymbol(""), -1);
   EXPECT_EQ(LookupSymbol("A"), -1);
-  EXPECT_EQ(TargetAddress, 77);
 }
 
 TEST(MatchSymbolEntryTest, ComparesTheNamePartExactlyAndReadsTheValuePart) {
@@ -193,11 +186,13 @@ TEST(MatchSymbolEntryTest, ComparesTheNamePartExactlyAndReadsTheValuePart) {
 
 class SymbolIndexTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetWorkingState(); }
-  static void Fill(const Entries& entries) {
+  void Fill(const Entries& entries) {
     SymbolList.Clear();
     for (const std::string& entry : entries) SymbolList.Add(entry);
   }
+  std::int32_t LookupSymbol(const std::string& name) const { return SymbolList.LookupSymbol(name); }
+  std::int32_t ScanSymbolList(const std::string& name) const { return SymbolList.ScanEntries(name); }
+  SymbolTable SymbolList;
 };
 
 TEST_F(SymbolIndexTest, AnswersLikeTheScanOnOddLists) {
@@ -228,9 +223,7 @@ TEST_F(SymbolIndexTest, FollowsChangesToTheList) {
   SymbolList.Add("A,9");  // now the search goes on to a value
   EXPECT_EQ(LookupSymbol("A"), 9);
   SymbolList.Clear();  // the driver empties the list between the stages
-  TargetAddress = 5;
   EXPECT_EQ(LookupSymbol("A"), -1);
-  EXPECT_EQ(TargetAddress, 5);
   SymbolList.Add("A,8");  // no empty entry 0: "" finds nothing
   EXPECT_EQ(LookupSymbol("A"), 8);
   EXPECT_EQ(LookupSymbol(""), -1);
@@ -241,9 +234,9 @@ TEST_F(SymbolIndexTest, LongNamesAreComparedWhole) {
   std::string near = name;
   near[240] = 'M';
   Fill({"", name + ",42"});
-  EXPECT_EQ(LookupSymbol(name.c_str()), 42);
-  EXPECT_EQ(LookupSymbol(near.c_str()), -1);
-  EXPECT_EQ(LookupSymbol(name.substr(0, 199).c_str()), -1);
+  EXPECT_EQ(LookupSymbol(name), 42);
+  EXPECT_EQ(LookupSymbol(near), -1);
+  EXPECT_EQ(LookupSymbol(name.substr(0, 199)), -1);
 }
 
 TEST_F(SymbolIndexTest, RandomListsAndChangesAnswerLikeTheScan) {

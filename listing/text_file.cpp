@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "listing/working_state.h"
+#include "listing/line_layout.h"
 
 namespace {
 constexpr std::size_t ReadChunk = 1 << 16;

@@ -1,6 +1,6 @@
 #pragma once
 // Writes the shortest call, jump or jump on a bit whose reach the distance allows, in place
-// of one placeholder word, and adds the extra bytes it writes to AddressShift.
+// of one placeholder word, and adds the extra bytes it writes to the address shift.
 //
 // Each writer is a choice of form by distance followed by the writing of that form; the call
 // and jump shortening pass uses the two halves apart, so that it can lengthen a chosen form
@@ -12,12 +12,15 @@
 #include "listing/text_file.h"
 #include "platform/string_list.h"
 
-void WriteCall(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label);
-void WriteJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label);
-// For the single skip it looks at the listing line LineIndex (the placeholder) and at every
-// listing line 2 bytes past it.
+void WriteCall(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label,
+               std::int32_t& addressShift);
+void WriteJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label,
+               std::int32_t& addressShift);
+// `optimiseLevel` allows the single skip from 2 on; `bitTestNext`: the word after the
+// placeholder is a bit-test placeholder, so no single skip may pass over it.
 void WriteConditionalJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
-                          std::string_view reg, int bit, std::string_view label, int access);
+                          std::string_view reg, int bit, std::string_view label, int access,
+                          std::uint8_t optimiseLevel, bool bitTestNext, std::int32_t& addressShift);
 
 // What can take a placeholder word's place.
 enum class PlaceholderForm : std::uint8_t {
@@ -65,10 +68,10 @@ class BitTestPlaceholders {
 // The choices by distance (origin: the placeholder's address; target: the label's).
 PlaceholderForm ChooseCallForm(std::int32_t origin, std::int32_t target);
 PlaceholderForm ChooseJumpForm(std::int32_t origin, std::int32_t target);
-// Reads OptimiseLevel. `bitTestNext`: the word after the placeholder is a bit-test placeholder.
 PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
-                                          bool bitTestNext);
+                                          std::uint8_t optimiseLevel, bool bitTestNext);
 
-// Writes the lines of `form` and adds the bytes it takes beyond one word to AddressShift.
+// Writes the lines of `form` and adds the bytes it takes beyond one word to the address shift.
 // `test` is looked at only by the forms that test a bit.
-void WritePlaceholderForm(TextFileWriter& out, PlaceholderForm form, const BitTest& test, std::string_view label);
+void WritePlaceholderForm(TextFileWriter& out, PlaceholderForm form, const BitTest& test, std::string_view label,
+                          std::int32_t& addressShift);

@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
-#include "passes/shorten_test_support.h"
+#include "listing/listing_test_support.h"
+#include "platform/string_list.h"
 
 namespace {
 
-using shorten_test::CrLfLines;
-using shorten_test::ListingLine;
-using shorten_test::ReadWholeFile;
-using shorten_test::ScratchFolder;
-using shorten_test::SetListing;
-using Lines = std::vector<std::string>;
-
 class InstructionWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetWorkingState(); }
-
   // The lines one writer call puts into a file, each checked to end in CR LF.
   Lines Written(const std::function<void(TextFileWriter&)>& write) {
     const std::string path = folder_.File("OUT.S");
@@ -29,10 +20,12 @@ class InstructionWriterTest : public ::testing::Test {
     EXPECT_TRUE(out.Open(path));
     write(out);
     EXPECT_TRUE(out.Commit());
-    return CrLfLines(ReadWholeFile(path));
+    return SplitCrLf(TestTempDir::Read(path));
   }
 
-  ScratchFolder folder_;
+  TestTempDir folder_;
+  std::int32_t AddressShift = 0;
+  std::uint8_t OptimiseLevel = 1;
 };
 
 TEST_F(InstructionWriterTest, CallsAndJumpsAreRelativeUpTo1020BytesEitherWay) {
@@ -56,9 +49,9 @@ TEST_F(InstructionWriterTest, CallsAndJumpsAreRelativeUpTo1020BytesEitherWay) {
       AddressShift = 10;
       const Lines lines = Written([&](TextFileWriter& out) {
         if (call)
-          WriteCall(out, c.origin, c.target, "SUB1");
+          WriteCall(out, c.origin, c.target, "SUB1", AddressShift);
         else
-          WriteJump(out, c.origin, c.target, "SUB1");
+          WriteJump(out, c.origin, c.target, "SUB1", AddressShift);
       });
       const std::string expected =
           std::string("    ") + (call ? (c.relative ? "RCALL" : "CALL") : (c.relative ? "BRA" : "GOTO")) + " SUB1";
@@ -131,7 +124,8 @@ TEST_F(InstructionWriterTest, ConditionalJumpFormsByDistanceRegisterBitAndLevel)
     AddressShift = 6;
     const std::int32_t origin = 0x2000;
     const Lines lines = Written([&](TextFileWriter& out) {
-      WriteConditionalJump(out, origin, origin + c.delta, c.jumpIfSet, c.reg, c.bit, "L", c.access);
+      WriteConditionalJump(out, origin, origin + c.delta, c.jumpIfSet, c.reg, c.bit, "L", c.access, OptimiseLevel,
+                           false, AddressShift);
     });
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(AddressShift, 6 + c.shift) << c.name;
@@ -167,14 +161,15 @@ TEST_F(InstructionWriterTest, NoSingleSkipOverABitTestPlaceholder) {
       {"no line after", {}, true},
   };
   for (const Case& c : cases) {
-    Lines listing{ListingLine(0x100, "    NOP;@USE@_TGOTO 1,PORTB,3,L1")};
-    listing.insert(listing.end(), c.listing.begin(), c.listing.end());
-    SetListing(listing);
-    LineIndex = 0;
-    OptimiseLevel = 2;
-    AddressShift = 8;  // the listing addresses count, not the shifted ones
-    const Lines lines =
-        Written([&](TextFileWriter& out) { WriteConditionalJump(out, 0x100 + 8, 0x104 + 8, 1, "PORTB", 3, "L1", 0); });
+    TStringList listing;
+    listing.Add(ListingLine(0x100, "    NOP;@USE@_TGOTO 1,PORTB,3,L1"));
+    for (const std::string& line : c.listing) listing.Add(line);
+    // The listing addresses count, not the shifted ones.
+    const bool bitTestNext = BitTestPlaceholders(listing).At(0x100 + 2);
+    AddressShift = 8;
+    const Lines lines = Written([&](TextFileWriter& out) {
+      WriteConditionalJump(out, 0x100 + 8, 0x104 + 8, 1, "PORTB", 3, "L1", 0, 2, bitTestNext, AddressShift);
+    });
     const Lines expected = c.singleSkip ? Lines{"    BTFSS PORTB,3,0"} : Lines{"    BTFSC PORTB,3,0", "    BRA L1"};
     EXPECT_EQ(lines, expected) << c.name;
   }

@@ -22,7 +22,7 @@ class GrowthTree {
   std::vector<std::int64_t> sums_;
 };
 
-std::int64_t Growth(PlaceholderForm form) { return FormBytes(form) - 2; }
+std::int64_t Growth(PlaceholderForm form) { return FormBytes(form) - WordBytes; }
 
 bool Within(std::int64_t offset, std::int64_t back, std::int64_t forward) {
   return offset >= back && offset <= forward;
@@ -130,7 +130,7 @@ class ReachCheck {
       case PlaceholderForm::DigitCarrySkipAndBra:
       case PlaceholderForm::SkipAndBra:
         // The BRA is the second instruction, one word after the skip.
-        return Within(label - (start + 2), BraReachBack, BraReachForward);
+        return Within(label - (start + WordBytes), BraReachBack, BraReachForward);
       case PlaceholderForm::SingleSkip:
         return SkipsOneInstruction(placed);
       default:

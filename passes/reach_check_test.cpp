@@ -6,20 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
+#include "listing/listing_test_support.h"
 #include "passes/shorten_calls_and_jumps.h"
-#include "passes/shorten_test_support.h"
-#include "platform/vcl.h"
 
 namespace {
-
-using shorten_test::CrLfLines;
-using shorten_test::ListingLine;
-using shorten_test::ReadWholeFile;
-using shorten_test::ScratchFolder;
-using shorten_test::SetListing;
-using shorten_test::SetSymbols;
-using Lines = std::vector<std::string>;
 
 constexpr std::int32_t BranchAddress = 0x4000;
 // Placeholders whose labels the symbol table lacks: written as skip + GOTO (4 bytes more than
@@ -35,14 +25,10 @@ struct Growth {
   int Bytes() const { return 4 * bitTests + 2 * calls; }
 };
 
-class ReachTest : public ::testing::Test {
+class ReachTest : public ::testing::Test, protected TestRun {
  protected:
-  void SetUp() override {
-    ResetWorkingState();
-    Form2.Reset();
-    SourceFileName = folder_.File("PROG.S");
-  }
-  void TearDown() override { Form2.Reset(); }
+  void SetUp() override { SourceFileName = folder_.File("PROG.S"); }
+  bool ShortenCallsAndJumps() { return ::ShortenCallsAndJumps(*this, progress_); }
 
   static Lines Growers(std::int32_t from, Growth growth) {
     Lines lines;
@@ -65,7 +51,7 @@ class ReachTest : public ::testing::Test {
     SetListing(listing);
     SetSymbols({{"L", label}});
     EXPECT_TRUE(ShortenCallsAndJumps());
-    const Lines source = CrLfLines(ReadWholeFile(SourceFileName));
+    const Lines source = SplitCrLf(TestTempDir::Read(SourceFileName));
     const auto first = std::find(source.begin(), source.end(), Fence);
     const auto second = first == source.end() ? first : std::find(first + 1, source.end(), Fence);
     if (second == source.end()) return {"fences missing"};
@@ -74,7 +60,8 @@ class ReachTest : public ::testing::Test {
 
   static void Append(Lines& lines, const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); }
 
-  ScratchFolder folder_;
+  TestTempDir folder_;
+  RecordingProgress progress_;
 };
 
 // The final distance counts from the branch instruction to the label, in bytes:
@@ -174,7 +161,7 @@ TEST_F(ReachTest, BranchOverGrownBitTestsBecomesSkipAndBra) {
   SetListing(listing);
   SetSymbols({{"L", 118}, {"FAR", 0x2000}});
   ASSERT_TRUE(ShortenCallsAndJumps());
-  const Lines source = CrLfLines(ReadWholeFile(SourceFileName));
+  const Lines source = SplitCrLf(TestTempDir::Read(SourceFileName));
   ASSERT_EQ(source.size(), 2u + 2 * 58 + 2);
   EXPECT_EQ(source[0], "    BTFSC STATUS,2,0");
   EXPECT_EQ(source[1], "    BRA L");
@@ -194,7 +181,7 @@ TEST_F(ReachTest, LengtheningOneBranchCanLengthenAnother) {
   SetListing(listing);
   SetSymbols({{"LA", 120}, {"LB", 122}});
   ASSERT_TRUE(ShortenCallsAndJumps());
-  const Lines source = CrLfLines(ReadWholeFile(SourceFileName));
+  const Lines source = SplitCrLf(TestTempDir::Read(SourceFileName));
   ASSERT_GE(source.size(), 4u);
   EXPECT_EQ(Lines(source.begin(), source.begin() + 4),
             (Lines{"    BTFSC STATUS,2,0", "    BRA LA", "    BTFSS STATUS,0,0", "    BRA LB"}));

@@ -5,42 +5,33 @@
 #include <string_view>
 #include <utility>
 
+#include "listing/compiler_markers.h"
+#include "listing/progress.h"
+#include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
-#include "listing/working_state.h"
+#include "passes/instruction_line.h"
 #include "passes/skip_instruction.h"
 #include "platform/string_list.h"
-#include "platform/vcl.h"
 
 namespace {
-
-constexpr std::string_view BlockStart = ";[S@I@ASM]";
-constexpr std::string_view BlockEnd = ";[E@I@ASM]";
 
 // A line between two bank selects that leaves the first one dead: a label defined at the
 // current address, or an instruction that takes a literal and so addresses no file register.
 constexpr std::string_view InterveningTexts[] = {"EQU $",  "MOVLW ", "IORLW ", "XORLW ",
                                                  "SUBLW ", "ANDLW ", "ADDLW "};
 
-void UpperCaseInto(std::string_view text, std::string& upper) {
-  upper.assign(text);
-  UpperAsciiInPlace(upper);
-}
-
 std::string UpperCased(std::string_view text) {
   std::string upper;
-  UpperCaseInto(text, upper);
+  UpperAsciiInto(text, upper);
   return upper;
 }
 
-// Puts a line into LineBuffer and reads its first token.
-void LoadFirstToken(std::string_view line) {
-  SetLineBuffer(line);
-  ScanPos = 0;
-  ReadToken();
+// Puts a line into the scanner and tells whether its first token is `text`.
+bool FirstTokenIs(Scanner& scanner, std::string_view line, std::string_view text) {
+  scanner.SetLineBuffer(line);
+  return scanner.FirstTokenIs(text);
 }
-
-bool TokenIs(std::string_view text) { return TokenBuffer == text; }
 
 bool IsInterveningLine(const std::string& upperLine) {
   for (std::string_view text : InterveningTexts)
@@ -51,15 +42,13 @@ bool IsInterveningLine(const std::string& upperLine) {
 // The compiler's inline assembler goes through untouched, in its own case; the start line keeps
 // only its marker. Returns the index of the line after the block's end line. A block still
 // open at the end of the source reads past the last line, which throws.
-std::size_t CopyBlock(const TStringList& input, std::size_t start, TStringList& output) {
-  output.Add(BlockStart);
+std::size_t CopyBlock(Scanner& scanner, const TStringList& input, std::size_t start, TStringList& output) {
+  output.Add(InlineBlockStart);
   std::size_t index = start;
   do {
     ++index;
-    const std::string_view line = input.Get(index);
-    output.Add(line);
-    LoadFirstToken(line);
-  } while (!TokenIs(BlockEnd));
+    output.Add(input.Get(index));
+  } while (!FirstTokenIs(scanner, input.Get(index), InlineBlockEnd));
   return index + 1;
 }
 
@@ -71,8 +60,9 @@ struct SweepRules {
 // (the next one, or the one after an intervening line) is a MOVLB too, B goes and the candidate
 // is written anew; a B in the shadow of a skip instruction stays, since dropping it would
 // change what the skip skips. Returns the index of the next line to handle.
-std::size_t HandleBankSelect(const TStringList& input, std::size_t index, const std::string& bankSelect,
-                             const SweepRules& rules, SkipShadow& shadow, TStringList& output) {
+std::size_t HandleBankSelect(Scanner& scanner, const TStringList& input, std::size_t index,
+                             const std::string& bankSelect, const SweepRules& rules, SkipShadow& shadow,
+                             TStringList& output) {
   std::size_t candidate = index + 1;
   std::string intervening;
   bool hasIntervening = false;
@@ -83,14 +73,14 @@ std::size_t HandleBankSelect(const TStringList& input, std::size_t index, const 
       candidate = index + 2;
     }
   }
-  LoadFirstToken(UpperCased(input.Get(candidate)));
+  const bool candidateIsBankSelect = FirstTokenIs(scanner, UpperCased(input.Get(candidate)), "MOVLB");
   // A skip instruction whose comment holds one of the searched texts may pass for the
   // intervening line; it can skip the second MOVLB, so then the first one still counts.
   const bool candidateMaySkip = hasIntervening && ClassifySkipLine(intervening) == SkipLineKind::SkipInstruction;
-  if (TokenIs("MOVLB") && !candidateMaySkip && !shadow.PrecededBySkipInstruction(index)) {
+  if (candidateIsBankSelect && !candidateMaySkip && !shadow.PrecededBySkipInstruction(index)) {
     if (hasIntervening) output.Add(intervening);
-    ReadRestOfLine();
-    output.Add(std::string("    MOVLB ") + TokenBuffer);
+    scanner.ReadRestOfLine();
+    output.Add(InstructionLine("MOVLB", scanner.Token()));
     return candidate + 1;
   }
   output.Add(bankSelect);
@@ -101,15 +91,15 @@ std::size_t HandleBankSelect(const TStringList& input, std::size_t index, const 
 void Sweep(const TStringList& input, TStringList& output, const SweepRules& rules) {
   output.Reserve(input.Count(), input.CharCount());  // a sweep never adds a line
   SkipShadow shadow(input.Count(), [&input](std::size_t i) -> std::string_view { return input.Get(i); });
+  Scanner scanner;
   std::size_t index = 0;
   std::string current;  // one buffer for every line's upper-cased text
   do {
-    UpperCaseInto(input.Get(index), current);
-    LoadFirstToken(current);
-    if (TokenIs(BlockStart)) {
-      index = CopyBlock(input, index, output);
-    } else if (TokenIs("MOVLB")) {
-      index = HandleBankSelect(input, index, current, rules, shadow, output);
+    UpperAsciiInto(input.Get(index), current);
+    if (FirstTokenIs(scanner, current, InlineBlockStart)) {
+      index = CopyBlock(scanner, input, index, output);
+    } else if (scanner.Token() == "MOVLB") {
+      index = HandleBankSelect(scanner, input, index, current, rules, shadow, output);
     } else {
       output.Add(current);
       ++index;
@@ -123,31 +113,32 @@ void MoveBack(TStringList& output, TStringList& input) {
   output.Clear();
 }
 
-bool WriteSource(const TStringList& lines) {
+bool WriteSource(const std::string& path, const TStringList& lines) {
   TextFileWriter writer;
-  if (!writer.Open(SourceFileName)) return false;
+  if (!writer.Open(path)) return false;
   for (std::string_view line : lines) writer.WriteLine(line);
   return writer.Commit();
 }
 
-bool RemoveBankSelectsOrThrow() {
+bool RemoveBankSelectsOrThrow(const Run& run, Progress& progress) {
   TStringList input;
   TStringList output;
-  if (!ReadSourceLines(SourceFileName, input)) return false;
-  Form2.MessageLabel.Caption = "Optimising. Please Wait...";
+  if (!ReadSourceLines(run.SourceFileName, input)) return false;
+  progress.SetMessage("Optimising. Please Wait...");
   Sweep(input, output, SweepRules{true});
   MoveBack(output, input);
   Sweep(input, output, SweepRules{false});
   MoveBack(output, input);
-  return WriteSource(input);
+  return WriteSource(run.SourceFileName, input);
 }
 
 }  // namespace
 
-bool RemoveBankSelects() {
-  // Any error, reading past the last line included, leaves the source as it was.
+bool RemoveBankSelects(Run& run, Progress& progress) {
+  // Any error, reading past the last line included, leaves the source as it was. The run
+  // goes on either way, so a failure here is nothing the user needs to hear about.
   try {
-    return RemoveBankSelectsOrThrow();
+    return RemoveBankSelectsOrThrow(run, progress);
   } catch (...) {
     return false;
   }

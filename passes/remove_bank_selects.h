@@ -1,5 +1,7 @@
 #pragma once
-// Drops each bank select (MOVLB) that a following MOVLB overrides before any instruction can
-// use the bank, and writes the source (SourceFileName) back upper-cased. True when the source
-// has been rewritten; false on any failure, the source then stays as it was.
-bool RemoveBankSelects();
+// Drops each bank select (MOVLB) that another one overrides before any instruction can use
+// the bank it selects, in two sweeps over the source. The source is rewritten whole or not at
+// all; inline assembler goes through untouched.
+class Progress;
+struct Run;
+bool RemoveBankSelects(Run& run, Progress& progress);

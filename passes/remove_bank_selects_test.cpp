@@ -5,27 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
-#include "passes/pass_test_folder.h"
-#include "platform/recording_view_test.h"
-#include "platform/vcl.h"
+#include "listing/listing_test_support.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 const std::string End = "    END";
 std::string Movlb(int bank) { return "    MOVLB " + std::to_string(bank); }
 
-class RemoveBankSelectsTest : public ::testing::Test {
+// The fixture is the run state the pass works on.
+class RemoveBankSelectsTest : public ::testing::Test, protected Run {
  protected:
-  void SetUp() override {
-    ResetWorkingState();
-    Form2.Reset();
-    Form2.AttachView(&view);
-    SourceFileName = folder.File("PROG.S");
-  }
-  void TearDown() override { Form2.Reset(); }
+  void SetUp() override { SourceFileName = folder.File("PROG.S"); }
+  bool RemoveBankSelects() { return ::RemoveBankSelects(*this, progress); }
 
   struct Case {
     const char* name;
@@ -33,13 +24,13 @@ class RemoveBankSelectsTest : public ::testing::Test {
     Lines output;
   };
   void Check(const Case& c) {
-    WriteBytes(SourceFileName, CrLfLines(c.input));
+    WriteBytes(SourceFileName, JoinCrLf(c.input));
     EXPECT_TRUE(RemoveBankSelects()) << c.name;
-    EXPECT_EQ(TestTempDir::Read(SourceFileName), CrLfLines(c.output)) << c.name;
+    EXPECT_EQ(TestTempDir::Read(SourceFileName), JoinCrLf(c.output)) << c.name;
   }
 
   TestTempDir folder;
-  CountingView view;
+  RecordingProgress progress;
 };
 
 TEST_F(RemoveBankSelectsTest, RunsOfAdjacentBankSelectsKeepTheirLastOverride) {
@@ -106,15 +97,16 @@ TEST_F(RemoveBankSelectsTest, WritesUpperCaseAsciiOnlyWithCrLfWhateverTheLineEnd
                         "    movlb 1\r    movlb 2\n\n    movlw 0x1f ; caf\xc3\xa9\r\n    movlb 3\n    end");
   ASSERT_TRUE(RemoveBankSelects());
   EXPECT_EQ(TestTempDir::Read(SourceFileName),
-            CrLfLines({Movlb(2), "", "    MOVLW 0X1F ; CAF\xc3\xa9", Movlb(3), End}));
+            JoinCrLf({Movlb(2), "", "    MOVLW 0X1F ; CAF\xc3\xa9", Movlb(3), End}));
 }
 
 TEST_F(RemoveBankSelectsTest, ShowsItsMessageButNeitherGaugeNorRepaint) {
-  WriteBytes(SourceFileName, CrLfLines({Movlb(1), Movlb(2), End}));
+  WriteBytes(SourceFileName, JoinCrLf({Movlb(1), Movlb(2), End}));
   ASSERT_TRUE(RemoveBankSelects());
-  EXPECT_EQ(Form2.MessageLabel.Caption, "Optimising. Please Wait...");
-  EXPECT_EQ(view.paints, 0);
-  EXPECT_EQ(view.gaugeRedraws, 0);
+  EXPECT_EQ(progress.message, "Optimising. Please Wait...");
+  EXPECT_TRUE(progress.positionsAtRepaint.empty());
+  EXPECT_TRUE(progress.maxima.empty());
+  EXPECT_TRUE(progress.positions.empty());
 }
 
 // A skip instruction skips the one instruction after it: a MOVLB in that place may only be
@@ -150,11 +142,11 @@ TEST_F(RemoveBankSelectsTest, FailureLeavesTheSourceAsItWas) {
     std::string source;
   } failures[] = {
       {"empty file", ""},
-      {"bank select on the last line", CrLfLines({"    NOP", Movlb(1)})},
-      {"skipped bank select on the last line", CrLfLines({"    BTFSS X,0", Movlb(1)})},
-      {"intervening line last", CrLfLines({"    NOP", Movlb(1), "    MOVLW 5"})},
-      {"block not closed", CrLfLines({";[S@I@ASM]", "    movlb 1", Movlb(2), Movlb(3)})},
-      {"block closed only in lower case", CrLfLines({";[S@I@ASM]", ";[e@i@asm]", End})},
+      {"bank select on the last line", JoinCrLf({"    NOP", Movlb(1)})},
+      {"skipped bank select on the last line", JoinCrLf({"    BTFSS X,0", Movlb(1)})},
+      {"intervening line last", JoinCrLf({"    NOP", Movlb(1), "    MOVLW 5"})},
+      {"block not closed", JoinCrLf({";[S@I@ASM]", "    movlb 1", Movlb(2), Movlb(3)})},
+      {"block closed only in lower case", JoinCrLf({";[S@I@ASM]", ";[e@i@asm]", End})},
   };
   for (const Failure& f : failures) {
     WriteBytes(SourceFileName, f.source);

@@ -1,5 +1,8 @@
 #pragma once
-// Writes the assembler source anew from the first listing: each line's source text, with
-// every placeholder of the compiler replaced by the call, jump or branch it stands for, and
-// the line "    END" last. The previous source is replaced only when the whole pass succeeds.
-bool ShortenCallsAndJumps();
+// Writes the new source from the listing's lines: each placeholder becomes the shortest call,
+// jump or branch that reaches its label (or the instruction its marker names), inline
+// assembler goes through as it stands, and the file ends with "    END". The source is
+// replaced whole or not at all.
+class Progress;
+struct Run;
+bool ShortenCallsAndJumps(Run& run, Progress& progress);

@@ -7,40 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
-#include "passes/shorten_test_support.h"
-#include "platform/vcl.h"
+#include "listing/listing_test_support.h"
 
 namespace {
 
-using shorten_test::CrLfLines;
-using shorten_test::ListingLine;
-using shorten_test::ReadWholeFile;
-using shorten_test::ScratchFolder;
-using shorten_test::SetListing;
-using shorten_test::SetSymbols;
-using Lines = std::vector<std::string>;
 using Symbols = std::vector<std::pair<std::string, std::int32_t>>;
 
-// Records what the window shows: the gauge's progress each time it redraws, and the repaints.
-class RecordingView : public TWindowView {
- public:
-  void Paint(const TForm2& form) override { paints.push_back(form.MessageLabel.Caption); }
-  void GaugeChanged(const TForm2& form) override { progress.push_back(form.Optimise_Gauge.Progress()); }
-  void Closed(const TForm2&) override {}
-  std::vector<std::string> paints;
-  std::vector<int> progress;
-};
-
-class ShortenCallsAndJumpsTest : public ::testing::Test {
+// The fixture is the run state the pass works on.
+class ShortenCallsAndJumpsTest : public ::testing::Test, protected TestRun {
  protected:
-  void SetUp() override {
-    ResetWorkingState();
-    Form2.Reset();
-    Form2.AttachView(&view_);
-    SourceFileName = folder_.File("PROG.S");
-  }
-  void TearDown() override { Form2.Reset(); }
+  void SetUp() override { SourceFileName = folder_.File("PROG.S"); }
+  bool ShortenCallsAndJumps() { return ::ShortenCallsAndJumps(*this, progress_); }
 
   // Source texts at consecutive word addresses from `start`.
   static Lines Program(std::int32_t start, const Lines& sources) {
@@ -58,16 +35,16 @@ class ShortenCallsAndJumpsTest : public ::testing::Test {
     return ShortenCallsAndJumps();
   }
 
-  Lines Source() const { return CrLfLines(ReadWholeFile(SourceFileName)); }
+  Lines Source() const { return SplitCrLf(TestTempDir::Read(SourceFileName)); }
 
   void WriteOldSource() { std::ofstream(SourceFileName, std::ios::binary) << "OLD SOURCE\r\n"; }
   void ExpectOldSourceAlone() {
-    EXPECT_EQ(ReadWholeFile(SourceFileName), "OLD SOURCE\r\n");
+    EXPECT_EQ(TestTempDir::Read(SourceFileName), "OLD SOURCE\r\n");
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"PROG.S"}) << "a temporary file was left behind";
   }
 
-  ScratchFolder folder_;
-  RecordingView view_;
+  TestTempDir folder_;
+  RecordingProgress progress_;
 };
 
 TEST_F(ShortenCallsAndJumpsTest, WritesEachLinesTextThePlaceholdersInstructionsAndEnd) {
@@ -77,7 +54,7 @@ TEST_F(ShortenCallsAndJumpsTest, WritesEachLinesTextThePlaceholdersInstructionsA
       ListingLine(0x12, "L2  CLRF X"),
   };
   ASSERT_TRUE(Run(listing, {{"L2", 0x12}}));
-  EXPECT_EQ(ReadWholeFile(SourceFileName), "; FIRST\r\n    BZ L2\r\nL2  CLRF X\r\n    END\r\n");
+  EXPECT_EQ(TestTempDir::Read(SourceFileName), "; FIRST\r\n    BZ L2\r\nL2  CLRF X\r\n    END\r\n");
 }
 
 TEST_F(ShortenCallsAndJumpsTest, EachMarkerOnItsOwn) {
@@ -230,12 +207,12 @@ TEST_F(ShortenCallsAndJumpsTest, GaugeMovesEvery40LinesAndFillsAtTheEnd) {
     const char* name;
     int blockStart, blockEnd;  // line indices of the block's marker lines, -1 for none
     int lines;
-    std::vector<int> progress;  // as redrawn: the new maximum first, then each new percentage
+    std::vector<int> positions;  // as the pass sets them
   } cases[] = {
-      {"100 lines", -1, -1, 100, {0, 40, 80, 100}},
-      {"a block over line 40", 35, 45, 100, {0, 80, 100}},
-      {"a block ending at line 39", 30, 39, 100, {0, 40, 80, 100}},
-      {"fewer than 40 lines", -1, -1, 39, {0, 39}},
+      {"100 lines", -1, -1, 100, {40, 80, 100}},
+      {"a block over line 40", 35, 45, 100, {80, 100}},
+      {"a block ending at line 39", 30, 39, 100, {40, 80, 100}},
+      {"fewer than 40 lines", -1, -1, 39, {39}},
   };
   for (const Case& c : cases) {
     Lines sources;
@@ -247,15 +224,12 @@ TEST_F(ShortenCallsAndJumpsTest, GaugeMovesEvery40LinesAndFillsAtTheEnd) {
       else
         sources.push_back("    CLRF X");
     }
-    Form2.Reset();
-    Form2.AttachView(&view_);
-    view_.progress.clear();
-    view_.paints.clear();
+    progress_ = RecordingProgress();
     ASSERT_TRUE(Run(Program(0, sources))) << c.name;
-    EXPECT_EQ(view_.progress, c.progress) << c.name;
-    EXPECT_EQ(Form2.Optimise_Gauge.MaxValue(), c.lines) << c.name;
+    EXPECT_EQ(progress_.maxima, std::vector<int>{c.lines}) << c.name;
+    EXPECT_EQ(progress_.positions, c.positions) << c.name;
     // The window repaints once, at the end, showing the pass's message.
-    EXPECT_EQ(view_.paints, std::vector<std::string>{"Optimising. Please Wait..."}) << c.name;
+    EXPECT_EQ(progress_.messagesAtRepaint, std::vector<std::string>{"Optimising. Please Wait..."}) << c.name;
   }
 }
 
@@ -355,7 +329,7 @@ TEST_F(ShortenCallsAndJumpsTest, SourceThatCannotBeWrittenFails) {
 TEST_F(ShortenCallsAndJumpsTest, SuccessReplacesTheSourceAndLeavesNoTemporaryFile) {
   WriteOldSource();
   ASSERT_TRUE(Run(Program(0, {"    CLRF X"})));
-  EXPECT_EQ(ReadWholeFile(SourceFileName), "    CLRF X\r\n    END\r\n");
+  EXPECT_EQ(TestTempDir::Read(SourceFileName), "    CLRF X\r\n    END\r\n");
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"PROG.S"});
 }
 

@@ -3,12 +3,9 @@
 #include <utility>
 
 #include "listing/scanner.h"
+#include "passes/pic18.h"
 
 namespace {
-
-// The PIC18 instructions that may skip the next instruction.
-constexpr std::string_view SkipMnemonics[] = {"BTFSC",  "BTFSS",  "CPFSEQ", "CPFSGT", "CPFSLT",
-                                              "DECFSZ", "DCFSNZ", "INCFSZ", "INFSNZ", "TSTFSZ"};
 
 // Blanks, tabs and control characters all part words: a source line may indent with tabs, and
 // a skip taken for a label would let a pass change the instruction it skips.

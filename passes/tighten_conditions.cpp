@@ -2,188 +2,168 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "listing/run_failure.h"
+#include "listing/progress.h"
+#include "listing/run.h"
 #include "listing/scanner.h"
-#include "listing/symbol_table.h"
 #include "listing/text_file.h"
-#include "listing/working_state.h"
+#include "passes/inline_block.h"
+#include "passes/instruction_line.h"
+#include "passes/pic18.h"
 #include "passes/skip_instruction.h"
-#include "platform/vcl.h"
 
 namespace {
 
-constexpr std::string_view BlockStart = ";[S@I@ASM]";
-constexpr std::string_view BlockEnd = ";[E@I@ASM]";
+// Sizes of the buffers that hold the skip's register operand and the branch's label.
 constexpr std::size_t RegisterLimit = 39;
 constexpr std::size_t LabelLimit = 59;
-constexpr std::uint32_t GaugeStep = 40;
-
-// A PIC18 conditional branch reaches -256 to +254 bytes from the instruction behind it. The
-// short forms of the instruction writer keep within 120 bytes of their own address; a fold
-// counts from the BRA line (the address right behind the new branch) and stays below 120.
-constexpr std::int64_t FoldReach = 120;
-
-// One row per skip instruction: the branch that replaces "skip on that condition, else BRA",
-// by STATUS bit (C, DC, Z, OV, N). The digit carry has no branch, so bit 1 has none.
-struct FoldRow {
-  std::string_view mnemonic;
-  const char* branches[5];
-};
-constexpr FoldRow SkipOnClear = {"BTFSC", {"    BC ", nullptr, "    BZ ", "    BOV ", "    BN "}};
-constexpr FoldRow SkipOnSet = {"BTFSS", {"    BNC ", nullptr, "    BNZ ", "    BNOV ", "    BNN "}};
-
-// Copies TokenBuffer into a smaller buffer of the pass, cut to its size.
-template <std::size_t Size>
-void CopyToken(char (&target)[Size]) {
-  std::size_t length = std::strlen(TokenBuffer);
-  if (length > Size - 1) length = Size - 1;
-  std::memcpy(target, TokenBuffer, length);
-  target[length] = '\0';
-}
-
-bool FirstTokenIs(std::string_view mnemonic) {
-  ScanPos = 0;
-  ReadToken();
-  return TokenBuffer == mnemonic;
-}
-
-struct SkipOperands {
-  char registerName[RegisterLimit + 1];
-  char bit;  // the one character behind the register's delimiter; zero when there is none
-};
 
 // The register operand, and the bit as the single character right behind the comma (or blank)
 // that ended it: "STATUS,2,0" gives 2. Whatever follows the bit (the access operand) is ignored.
-SkipOperands ReadSkipOperands() {
-  SkipOperands operands{};
-  ReadToken();
-  CopyToken(operands.registerName);
-  if (ScanPos < LineLength) {
-    operands.bit = LineBuffer[ScanPos + 1];
-    ScanPos = ScanPos + 2 < LineLength ? ScanPos + 2 : LineLength;
+struct SkipOperands {
+  std::string registerName;
+  char bit = '\0';  // zero when the line ends behind the register
+};
+
+class ConditionWalk {
+ public:
+  ConditionWalk(Run& run, Progress& progress, TextFileWriter& writer)
+      : run_(run),
+        progress_(progress),
+        writer_(writer),
+        shadow_(run.ListingLines.Count(),
+                [&run](std::size_t i) -> std::string_view { return ListingSourceText(run.ListingLines.Get(i)); }) {}
+
+  void Walk() {
+    LineIndex = 0;
+    while (LineIndex < run_.LineCount) Step();
   }
-  return operands;
-}
 
-bool BitHasRow(char bit) { return bit >= '0' && bit <= '4'; }
-
-// Both addresses have been shifted alike, so the distance is the listed one; a target shifted
-// below zero lies among the bytes this pass has already removed.
-bool WithinFoldReach() {
-  const std::int64_t distance = static_cast<std::int64_t>(TargetAddress) - LineAddress;
-  return std::llabs(distance) < FoldReach && TargetAddress >= 0;
-}
-
-void WriteFold(const FoldRow& row, char bit, const char* label, TextFileWriter& writer) {
-  const int number = bit - '0';
-  if (row.branches[number] == nullptr) {
-    writer.WriteLine(std::string("    ") + std::string(row.mnemonic) + " STATUS," + std::to_string(number) + ",0");
-    writer.WriteLine(std::string("    BRA ") + label);
-    return;
-  }
-  writer.WriteLine(std::string(row.branches[number]) + label);
-  AddressShift -= 2;
-}
-
-// LineBuffer holds the skip line at LineIndex, its first token read. Folds it with a BRA on the
-// next line when it may; returns true when the pair has been written, false when the skip line
-// (back in LineBuffer, LineIndex on it) is still to be written and its next line handled in its
-// own turn. A skip that is itself skipped keeps its pair: one conditional branch in place of
-// two instructions would change what the earlier skip skips.
-bool TryFold(const FoldRow& row, TextFileWriter& writer, SkipShadow& shadow) {
-  const std::uint32_t skipIndex = LineIndex;
-  const std::string skipLine(LineBuffer);
-  const SkipOperands operands = ReadSkipOperands();
-  if (std::strcmp(operands.registerName, "STATUS") != 0) return false;
-  ++LineIndex;
-  LoadSourceText();
-  if (FindWord("BRA", LineBuffer) > 0 && FirstTokenIs("BRA")) {
-    char label[LabelLimit + 1];
-    ReadToken();
-    CopyToken(label);
-    TargetAddress = LookupSymbol(label);
-    LineAddress += AddressShift;
-    TargetAddress += AddressShift;
-    if (WithinFoldReach() && BitHasRow(operands.bit) && !shadow.PrecededBySkipInstruction(skipIndex)) {
-      WriteFold(row, operands.bit, label, writer);
-      LineIndex = skipIndex + 2;
-      return true;
+ private:
+  void Step() {
+    LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
+    bool toWrite = true;
+    if (StartsInlineBlock(scanner_.Line())) {
+      PassBlockThrough();
+      toWrite = false;
+    } else if (FindWord(SkipIfClear, scanner_.Line()) > 0) {
+      if (scanner_.FirstTokenIs(SkipIfClear)) toWrite = !TryFold(false);
+    } else if (FindWord(SkipIfSet, scanner_.Line()) > 0) {
+      if (scanner_.FirstTokenIs(SkipIfSet)) toWrite = !TryFold(true);
     }
-  }
-  SetLineBuffer(skipLine);
-  LineIndex = skipIndex;
-  return false;
-}
-
-// The compiler's inline assembler is written as it stands, without its two marker lines.
-// A block still open at the end of the listing runs to its end; a start on the very last
-// line reads past it, which throws.
-void PassBlockThrough(TextFileWriter& writer) {
-  ++LineIndex;
-  while (true) {
-    LoadSourceText();
-    if (FindWord(BlockEnd, LineBuffer) > 0) {
+    if (toWrite) {
+      writer_.WriteLine(scanner_.Line());
       ++LineIndex;
+    }
+    ShowLineProgress(progress_, LineIndex);
+    progress_.ProcessMessages();
+  }
+
+  // The compiler's inline assembler is written as it stands, without its two marker lines.
+  void PassBlockThrough() {
+    LineIndex = WalkInlineBlock(scanner_, run_.ListingLines, run_.LineCount, LineIndex,
+                                [this](std::uint32_t, std::string_view text) { writer_.WriteLine(text); })
+                    .next;
+  }
+
+  SkipOperands ReadSkipOperands() {
+    SkipOperands operands;
+    scanner_.ReadToken();
+    operands.registerName = scanner_.TokenCutTo(RegisterLimit);
+    if (scanner_.ScanPos < scanner_.LineLength) {
+      operands.bit = scanner_.LineBuffer[scanner_.ScanPos + 1];
+      scanner_.ScanPos = scanner_.ScanPos + 2 < scanner_.LineLength ? scanner_.ScanPos + 2 : scanner_.LineLength;
+    }
+    return operands;
+  }
+
+  // Both addresses have been shifted alike, so the distance is the listed one; a target shifted
+  // below zero lies among the bytes this pass has already removed. The branch line stands one
+  // word after the skip, so the fold must stay below the conditional branches' limit.
+  bool WithinFoldReach(std::int32_t TargetAddress) const {
+    const std::int64_t distance = static_cast<std::int64_t>(TargetAddress) - LineAddress;
+    return std::llabs(distance) < ConditionalBranchLimit && TargetAddress >= 0;
+  }
+
+  void WriteFold(bool skipIfSet, int bit, const std::string& label) {
+    // A skip on the bit being set, then BRA, branches when it is clear, and the other way round.
+    const std::string_view branch = BranchOnStatusBit(bit, !skipIfSet);
+    if (branch.empty()) {  // the digit carry: the pair again, in its canonical form
+      writer_.WriteLine(InstructionLine(skipIfSet ? SkipIfSet : SkipIfClear, BitOperands(StatusRegister, bit, 0)));
+      writer_.WriteLine(InstructionLine("BRA", label));
       return;
     }
-    writer.WriteLine(LineBuffer);
-    ++LineIndex;
-    if (LineIndex >= LineCount) return;
+    writer_.WriteLine(InstructionLine(branch, label));
+    run_.AddressShift -= WordBytes;
   }
-}
 
-void Step(TextFileWriter& writer, SkipShadow& shadow) {
-  LoadSourceText();
-  bool toWrite = true;
-  if (FindWord(BlockStart, LineBuffer) > 0) {
-    PassBlockThrough(writer);
-    toWrite = false;
-  } else if (FindWord("BTFSC", LineBuffer) > 0) {
-    if (FirstTokenIs("BTFSC")) toWrite = !TryFold(SkipOnClear, writer, shadow);
-  } else if (FindWord("BTFSS", LineBuffer) > 0) {
-    if (FirstTokenIs("BTFSS")) toWrite = !TryFold(SkipOnSet, writer, shadow);
-  }
-  if (toWrite) {
-    writer.WriteLine(LineBuffer);
+  // The scanner holds the skip line at LineIndex, its first token read. Folds it with a BRA on
+  // the next line when it may; returns true when the pair has been written, false when the skip
+  // line (back in the scanner, LineIndex on it) is still to be written and its next line
+  // handled in its own turn. A skip that is itself skipped keeps its pair: one conditional
+  // branch in place of two instructions would change what the earlier skip skips.
+  bool TryFold(bool skipIfSet) {
+    const std::uint32_t skipIndex = LineIndex;
+    const std::string skipLine(scanner_.Line());
+    const SkipOperands operands = ReadSkipOperands();
+    if (operands.registerName != StatusRegister) return false;
     ++LineIndex;
+    LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
+    if (FindWord("BRA", scanner_.Line()) > 0 && scanner_.FirstTokenIs("BRA")) {
+      scanner_.ReadToken();
+      const std::string label = scanner_.TokenCutTo(LabelLimit);
+      std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(label);
+      LineAddress += run_.AddressShift;
+      TargetAddress += run_.AddressShift;
+      const bool bitHasRow = operands.bit >= '0' && operands.bit <= '4';
+      if (WithinFoldReach(TargetAddress) && bitHasRow && !shadow_.PrecededBySkipInstruction(skipIndex)) {
+        WriteFold(skipIfSet, operands.bit - '0', label);
+        LineIndex = skipIndex + 2;
+        return true;
+      }
+    }
+    scanner_.SetLineBuffer(skipLine);
+    LineIndex = skipIndex;
+    return false;
   }
-  if (LineIndex % GaugeStep == 0) Form2.Optimise_Gauge.SetProgress(static_cast<int>(LineIndex));
-  Application.ProcessMessages();
-}
+
+  Run& run_;
+  Progress& progress_;
+  TextFileWriter& writer_;
+  SkipShadow shadow_;
+  Scanner scanner_;
+  std::uint32_t LineIndex = 0;
+  std::int32_t LineAddress = -1;
+};
 
 }  // namespace
 
-bool TightenConditions() {
-  AddressShift = 0;
-  const int lineTotal = static_cast<int>(ListingLines.Count());
-  Form2.Optimise_Gauge.SetMaxValue(lineTotal);
-  Form2.MessageLabel.Caption = "Tightening Conditions";
+bool TightenConditions(Run& run, Progress& progress) {
+  run.AddressShift = 0;
+  const int lineTotal = GaugeValue(run.ListingLines.Count());
+  progress.SetMaximum(lineTotal);
+  progress.SetMessage("Tightening Conditions");
   // The new source replaces the old one only once it is whole; an error part-way (reading past
   // the last listing line) leaves the old one and goes on to the driver.
   TextFileWriter writer;
-  if (!writer.Open(SourceFileName)) {
-    NoteFailure(SourceFileName, "cannot write", writer.ErrorNumber());
+  if (!writer.Open(run.SourceFileName)) {
+    run.Failure.Note(run.SourceFileName, "cannot write", writer.ErrorNumber());
     return false;
   }
-  SkipShadow shadow(ListingLines.Count(),
-                    [](std::size_t i) -> std::string_view { return ListingSourceText(ListingLines.Get(i)); });
-  LineIndex = 0;
   try {
-    while (LineIndex < LineCount) Step(writer, shadow);
+    ConditionWalk(run, progress, writer).Walk();
   } catch (const std::out_of_range&) {
     // Reading past the last line fails the run in the driver; this says which line asked.
-    NoteFailure(ListingFileName, "a skip instruction or an inline-assembler block start is its last line");
+    run.Failure.Note(run.ListingFileName, "a skip instruction or an inline-assembler block start is its last line");
     throw;
   }
-  Form2.Optimise_Gauge.SetProgress(lineTotal);
+  progress.SetPosition(lineTotal);
   writer.WriteLine("    END");
   const bool written = writer.Commit();
-  if (!written) NoteFailure(SourceFileName, "cannot write", writer.ErrorNumber());
-  Application.ProcessMessages();
+  if (!written) run.Failure.Note(run.SourceFileName, "cannot write", writer.ErrorNumber());
+  progress.ProcessMessages();
   return written;
 }

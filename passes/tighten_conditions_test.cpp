@@ -8,59 +8,32 @@
 #include <utility>
 #include <vector>
 
-#include "listing/working_state.h"
-#include "passes/pass_test_folder.h"
-#include "platform/vcl.h"
+#include "listing/listing_test_support.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 const std::string End = "    END";
 const std::string OldSource = "    OLD SOURCE\r\n";
 
 // A listing line as the assembler writes it: the address in column 1, the source text from
 // column 29.
-std::string At(int address, const std::string& text) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "%06X 0000", static_cast<unsigned>(address));
-  std::string line = prefix;
-  line.resize(28, ' ');
-  return line + text;
-}
-std::string NoAddress(const std::string& text) { return std::string(28, ' ') + text; }
+std::string At(int address, const std::string& text) { return ListingLine(address, text); }
+std::string NoAddress(const std::string& text) { return ListingLine(-1, text); }
 
-class ProgressView : public TWindowView {
- public:
-  void Paint(const TForm2& form) override { progressAtPaint.push_back(form.Optimise_Gauge.Progress()); }
-  void GaugeChanged(const TForm2&) override {}
-  void Closed(const TForm2&) override {}
-  std::vector<int> progressAtPaint;
-};
-
-class TightenConditionsTest : public ::testing::Test {
+// The fixture is the run state the pass works on.
+class TightenConditionsTest : public ::testing::Test, protected TestRun {
  protected:
   void SetUp() override {
-    ResetWorkingState();
-    Form2.Reset();
     SourceFileName = folder.File("PROG.S");
     WriteBytes(SourceFileName, OldSource);
   }
-  void TearDown() override { Form2.Reset(); }
-
-  static void Listing(const Lines& lines) {
-    ListingLines.Clear();
-    for (const std::string& line : lines) ListingLines.Add(line);
-    LineCount = static_cast<std::uint32_t>(ListingLines.Count());
-  }
-  static void Symbols(const std::vector<std::pair<std::string, int>>& symbols) {
-    SymbolList.Clear();
-    SymbolList.Add("");
-    for (const auto& [name, value] : symbols) SymbolList.Add(name + "," + std::to_string(value));
-  }
+  bool TightenConditions() { return ::TightenConditions(*this, progress_); }
+  void Listing(const Lines& lines) { SetListing(lines); }
+  void Symbols(const std::vector<std::pair<std::string, std::int32_t>>& symbols) { SetSymbols(symbols); }
   std::string Written() const { return TestTempDir::Read(SourceFileName); }
 
   TestTempDir folder;
+  RecordingProgress progress_;
 };
 
 // One pair: the skip at 0x100, the branch at 0x102, a NOP behind them.
@@ -125,7 +98,6 @@ TEST_F(TightenConditionsTest, FoldsASkipOnAStatusBitAndANearBranch) {
     cases.push_back({std::string("bit ") + digit, skip, "    BRA L ; near", 0x110, {skip, "    BRA L ; near"}, 0});
   }
   for (const PairCase& c : cases) {
-    ResetWorkingState();
     SourceFileName = folder.File("PROG.S");
     Symbols({{"L", c.target}, {"FAR", 0x4000}});
     Listing({At(0x100, c.skip), At(Branch, c.branch), At(0x104, "    NOP")});
@@ -133,7 +105,7 @@ TEST_F(TightenConditionsTest, FoldsASkipOnAStatusBitAndANearBranch) {
     Lines expected = c.written;
     expected.push_back("    NOP");
     expected.push_back(End);
-    EXPECT_EQ(Written(), CrLfLines(expected)) << c.name;
+    EXPECT_EQ(Written(), JoinCrLf(expected)) << c.name;
     EXPECT_EQ(AddressShift, c.shift) << c.name;
   }
 }
@@ -149,7 +121,6 @@ TEST_F(TightenConditionsTest, ShiftedTargetMustNotFallBelowZero) {
       {6, "    BN LOW\r\n", -8},
   };
   for (const Case& c : cases) {
-    ResetWorkingState();
     SourceFileName = folder.File("PROG.S");
     Symbols({{"NEAR", 0x40}, {"LOW", c.low}});
     Listing({At(0x10, "    BTFSC STATUS,2"), At(0x12, "    BRA NEAR"), At(0x14, "    BTFSS STATUS,2"),
@@ -189,12 +160,11 @@ TEST_F(TightenConditionsTest, WholeListings) {
       {"empty block", {NoAddress(";[S@I@ASM]"), NoAddress(";[E@I@ASM]")}, {End}},
   };
   for (const Case& c : cases) {
-    ResetWorkingState();
     SourceFileName = folder.File("PROG.S");
     Symbols({{"L", 0x20}});
     Listing(c.listing);
     ASSERT_TRUE(TightenConditions()) << c.name;
-    EXPECT_EQ(Written(), CrLfLines(c.written)) << c.name;
+    EXPECT_EQ(Written(), JoinCrLf(c.written)) << c.name;
   }
 }
 
@@ -217,7 +187,6 @@ TEST_F(TightenConditionsTest, PairsInTheShadowOfASkipAreNotFolded) {
       {"at the start of the listing", {}, true},
   };
   for (const Case& c : cases) {
-    ResetWorkingState();
     SourceFileName = folder.File("PROG.S");
     Symbols({{"L", 0x20}});
     Lines listing = c.before;
@@ -238,15 +207,13 @@ TEST_F(TightenConditionsTest, ShowsProgressEveryFortyLinesAndAtTheEnd) {
   Lines listing;
   for (int i = 0; i < 100; ++i) listing.push_back(At(2 * i, "    NOP"));
   Listing(listing);
-  ProgressView view;
-  Form2.AttachView(&view);
   ASSERT_TRUE(TightenConditions());
-  EXPECT_EQ(Form2.MessageLabel.Caption, "Tightening Conditions");
-  EXPECT_EQ(Form2.Optimise_Gauge.MaxValue(), 100);
+  EXPECT_EQ(progress_.message, "Tightening Conditions");
+  EXPECT_EQ(progress_.maxima, std::vector<int>{100});
   std::vector<int> expected;
   for (int step = 1; step <= 100; ++step) expected.push_back(step / 40 * 40);  // a repaint after each step
   expected.push_back(100);                                                     // and once at the end
-  EXPECT_EQ(view.progressAtPaint, expected);
+  EXPECT_EQ(progress_.positionsAtRepaint, expected);
 }
 
 TEST_F(TightenConditionsTest, ReadingPastTheLastLineKeepsTheOldSourceAndFailsTheRun) {
@@ -258,7 +225,6 @@ TEST_F(TightenConditionsTest, ReadingPastTheLastLineKeepsTheOldSourceAndFailsThe
       {"block start last", {At(0x10, "    NOP"), NoAddress(";[S@I@ASM]")}},
   };
   for (const Case& c : cases) {
-    ResetWorkingState();
     SourceFileName = folder.File("PROG.S");
     Symbols({{"L", 0x20}});
     Listing(c.listing);

@@ -95,21 +95,17 @@ TEST(FormDescription, WindowAndControlSettings) {
 }
 
 TEST(FormDescription, WindowStartsFromTheDescription) {
-  EXPECT_FALSE(TForm2().Visible());  // shown only when start-up has created it
-  Form2.Optimise_Gauge.SetProgress(30);
-  Form2.MessageLabel.FontColor = clRed;
-  Form2.Close();
-  Form2.Reset();
+  const TForm2 window;
   const FormDescription& form = Form2Description();
-  EXPECT_EQ(Form2.Caption, form.Caption);
-  EXPECT_EQ(Form2.MessageLabel.Caption, "Loading File");
-  EXPECT_EQ(Form2.MessageLabel.FontColor, clBlack);
-  EXPECT_EQ(Form2.Optimise_Gauge.MinValue(), 0);
-  EXPECT_EQ(Form2.Optimise_Gauge.MaxValue(), 100);
-  EXPECT_EQ(Form2.Optimise_Gauge.Progress(), 0);
-  EXPECT_TRUE(Form2.Optimise_Gauge.Enabled());
-  EXPECT_TRUE(Form2.Visible());
-  EXPECT_FALSE(Form2.IsClosed());
+  EXPECT_EQ(window.Caption, form.Caption);
+  EXPECT_EQ(window.MessageLabel.Caption, "Loading File");
+  EXPECT_EQ(window.MessageLabel.FontColor, clBlack);
+  EXPECT_EQ(window.Optimise_Gauge.MinValue(), 0);
+  EXPECT_EQ(window.Optimise_Gauge.MaxValue(), 100);
+  EXPECT_EQ(window.Optimise_Gauge.Progress(), 0);
+  EXPECT_TRUE(window.Optimise_Gauge.Enabled());
+  EXPECT_FALSE(window.Visible());  // shown only when start-up has created it
+  EXPECT_FALSE(window.IsClosed());
 }
 
 }  // namespace

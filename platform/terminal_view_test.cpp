@@ -6,18 +6,19 @@
 
 #include <string>
 
+#include "platform/platform_test_support.h"
+
 namespace {
 
 // A view writing into a pipe, and what it wrote so far.
-class TerminalViewTest : public ::testing::Test {
+class TerminalViewTest : public ::testing::Test, protected TestWindow {
  protected:
   void SetUp() override {
     ASSERT_EQ(::pipe(fds_), 0);
     ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-    Form2.Reset();
   }
   void TearDown() override {
-    Form2.Reset();
+    Form2.AttachView(nullptr);
     ::close(fds_[0]);
     ::close(fds_[1]);
   }
@@ -69,12 +70,12 @@ TEST_F(TerminalViewTest, TextFromTheAssemblerMakesTheStatusLineGiveWay) {
   Form2.Close();
   Written();
 
-  Form2.Reset();
+  TestWindow other;
   auto log = MakeTerminalView(fds_[1], {false, false, 80});
-  Form2.AttachView(log.get());
-  Application.ProcessMessages();
-  Form2.PassOn("prog.S:3: Error[113] Symbol not previously defined\n");
-  Form2.PassOn("");
+  other.Form2.AttachView(log.get());
+  other.Application.ProcessMessages();
+  other.Form2.PassOn("prog.S:3: Error[113] Symbol not previously defined\n");
+  other.Form2.PassOn("");
   EXPECT_EQ(Written(), "prog.S:3: Error[113] Symbol not previously defined\n");
 }
 
@@ -98,15 +99,15 @@ TEST_F(TerminalViewTest, WithoutTerminalOnlyTheErrorLineIsWritten) {
       {"Loading File", ""},
   };
   for (const Case& c : cases) {
-    Form2.Reset();
+    TestWindow window;
     auto view = MakeTerminalView(fds_[1], {false, true, 80});
-    Form2.AttachView(view.get());
-    Application.ProcessMessages();
-    Form2.MessageLabel.Caption = c.label;
-    Form2.Optimise_Gauge.SetMaxValue(3);
-    Form2.Optimise_Gauge.SetProgress(2);
-    Application.ProcessMessages();
-    Form2.Close();
+    window.Form2.AttachView(view.get());
+    window.Application.ProcessMessages();
+    window.Form2.MessageLabel.Caption = c.label;
+    window.Form2.Optimise_Gauge.SetMaxValue(3);
+    window.Form2.Optimise_Gauge.SetProgress(2);
+    window.Application.ProcessMessages();
+    window.Form2.Close();
     view.reset();
     EXPECT_EQ(Written(), c.written) << c.label;
   }

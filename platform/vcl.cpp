@@ -5,9 +5,6 @@
 #include <climits>
 #include <vector>
 
-TForm2 Form2;
-TApplication Application;
-
 TCGauge::TCGauge(TForm2& owner, const GaugeDescription& description)
     : owner_(&owner),
       min_(description.MinValue),
@@ -52,19 +49,17 @@ void TForm2::RedrawGauge() {
   if (OnScreen()) view_->GaugeChanged(*this);
 }
 
-void TForm2::Reset() {
-  const FormDescription& description = Form2Description();
-  Caption = description.Caption;
-  MessageLabel = TLabel{description.MessageLabel.Caption, description.MessageLabel.Font.Color};
-  Optimise_Gauge = TCGauge(*this, description.Optimise_Gauge);
-  view_ = nullptr;
-  visible_ = true;
-  closed_ = false;
+void TForm2::Activate() {
+  // A copy, so that the handler may detach itself while it runs.
+  const std::function<void()> handler = OnActivate;
+  if (handler) handler();
 }
 
 // All work runs on the message loop's thread, so the only pending message that matters here
 // is the window's own repaint.
-void TApplication::ProcessMessages() { Form2.Repaint(); }
+void TApplication::ProcessMessages() {
+  if (MainForm != nullptr) MainForm->Repaint();
+}
 
 std::string TApplication::ExeName() const {
   std::vector<char> path(PATH_MAX + 1);

@@ -2,6 +2,7 @@
 // Stand-ins for the few VCL objects the program uses: the application object and the progress
 // window Form2 with its label and gauge. They hold the window's state only; how the window
 // shows is the business of a TWindowView attached to it.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,11 @@ class TForm2 {
   TLabel MessageLabel;
   TCGauge Optimise_Gauge;
 
+  // The activation event: the handler runs when the window is activated (shown, or given
+  // the focus again) and may detach itself.
+  std::function<void()> OnActivate;
+  void Activate();
+
   // Makes the window visible. It paints first when the message loop next runs.
   void Show() { visible_ = true; }
   void Close();
@@ -80,9 +86,6 @@ class TForm2 {
   bool IsClosed() const { return closed_; }
   void AttachView(TWindowView* view) { view_ = view; }
   TWindowView* View() const { return view_; }
-  // Back to the state the form description gives, without a view, and shown as it is while a
-  // run goes on (tests run many cases in one process, most of them as parts of a run).
-  void Reset();
 
  private:
   friend class TCGauge;
@@ -97,12 +100,11 @@ class TForm2 {
 class TApplication {
  public:
   std::string Title;
+  // The window the message loop serves; null until one is created.
+  TForm2* MainForm = nullptr;
   // Lets the message loop process pending messages: the window repaints.
   void ProcessMessages();
   void Restore() {}
   // Full path of the running executable (symlinks resolved).
   std::string ExeName() const;
 };
-
-extern TForm2 Form2;
-extern TApplication Application;

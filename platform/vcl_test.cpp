@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_view_test.h"
+#include "platform/platform_test_support.h"
+
 
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected TestWindow {
  protected:
-  void SetUp() override {
-    Form2.Reset();
-    Form2.AttachView(&view_);
-  }
-  void TearDown() override { Form2.Reset(); }
+  void SetUp() override { Form2.AttachView(&view_); }
   RecordingView view_;
 };
 
@@ -42,15 +39,15 @@ TEST_F(WindowTest, GaugeHoldsProgressBetweenZeroAndTheMaximum) {
       {"largest values", {{'m', 2147483647}, {'p', 2147483646}}, 2147483647, 2147483646, 99},
   };
   for (const Case& c : cases) {
-    Form2.Reset();
+    TestWindow window;
     for (const Step& step : c.steps) {
-      if (step.what == 'm') Form2.Optimise_Gauge.SetMaxValue(step.value);
-      else Form2.Optimise_Gauge.SetProgress(step.value);
+      if (step.what == 'm') window.Form2.Optimise_Gauge.SetMaxValue(step.value);
+      else window.Form2.Optimise_Gauge.SetProgress(step.value);
     }
-    EXPECT_EQ(Form2.Optimise_Gauge.MinValue(), 0) << c.name;
-    EXPECT_EQ(Form2.Optimise_Gauge.MaxValue(), c.max) << c.name;
-    EXPECT_EQ(Form2.Optimise_Gauge.Progress(), c.progress) << c.name;
-    EXPECT_EQ(Form2.Optimise_Gauge.PercentDone(), c.percent) << c.name;
+    EXPECT_EQ(window.Form2.Optimise_Gauge.MinValue(), 0) << c.name;
+    EXPECT_EQ(window.Form2.Optimise_Gauge.MaxValue(), c.max) << c.name;
+    EXPECT_EQ(window.Form2.Optimise_Gauge.Progress(), c.progress) << c.name;
+    EXPECT_EQ(window.Form2.Optimise_Gauge.PercentDone(), c.percent) << c.name;
   }
 }
 
@@ -116,11 +113,11 @@ TEST_F(WindowTest, NothingIsDrawnBeforeTheWindowIsShownOrAfterItCloses) {
 
 // Moves the gauge the way the two long passes do: the maximum at the start, the progress at
 // every multiple of 40 lines and, at the end, the full count.
-void DrivePassOver(int lines) {
-  Form2.Optimise_Gauge.SetMaxValue(lines);
+void DrivePassOver(TForm2& form, int lines) {
+  form.Optimise_Gauge.SetMaxValue(lines);
   for (int lineIndex = 1; lineIndex <= lines; ++lineIndex)
-    if (lineIndex % 40 == 0) Form2.Optimise_Gauge.SetProgress(lineIndex);
-  Form2.Optimise_Gauge.SetProgress(lines);
+    if (lineIndex % 40 == 0) form.Optimise_Gauge.SetProgress(lineIndex);
+  form.Optimise_Gauge.SetProgress(lines);
 }
 
 TEST_F(WindowTest, PassesMoveTheGaugeEveryFortyLinesAndFillItAtTheEnd) {
@@ -139,12 +136,12 @@ TEST_F(WindowTest, PassesMoveTheGaugeEveryFortyLinesAndFillItAtTheEnd) {
       {{100, 30}, {"0%", "40%", "80%", "100%", "100%"}},
   };
   for (const Case& c : cases) {
-    Form2.Reset();
+    TestWindow window;
     RecordingView view;
-    Form2.AttachView(&view);
+    window.Form2.AttachView(&view);
     std::string name;
     for (int lines : c.passes) {
-      DrivePassOver(lines);
+      DrivePassOver(window.Form2, lines);
       name += std::to_string(lines) + " lines; ";
     }
     EXPECT_EQ(view.GaugeRedraws(), c.redraws) << name;

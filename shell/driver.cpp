@@ -3,120 +3,117 @@
 #include "listing/assembly_errors.h"
 #include "listing/listing_reader.h"
 #include "listing/listing_tidy.h"
-#include "listing/run_failure.h"
+#include "listing/progress.h"
+#include "listing/run.h"
+#include "listing/scanner.h"
 #include "listing/symbol_table.h"
-#include "listing/working_state.h"
 #include "passes/remove_bank_selects.h"
 #include "passes/shorten_calls_and_jumps.h"
 #include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
-#include "platform/vcl.h"
 #include "shell/optimise_main.h"
 #include "shell/reassemble.h"
-
-OptimiserSteps RealSteps() {
-  return {::CheckAssemblyErrors, ::ReadSymbolTable,   ::ReadListing, ::ShortenCallsAndJumps, ::RemoveBankSelects,
-          ::Reassemble,          ::TightenConditions, ::TidyListing};
-}
-
-OptimiserSteps Steps = RealSteps();
-RunOutcome LastRunOutcome = RunOutcome::NotRun;
+#include "shell/window_progress.h"
 
 namespace {
-
-bool activationAttached = true;
 
 // Shown while another run on the same listing holds it.
 constexpr const char* WaitingForListing = "Waiting for another run on this listing...";
 
-void ShowInvalidEntryPoint() {
-  Form2.MessageLabel.FontColor = clRed;
-  Form2.MessageLabel.Caption = "Invalid Entry Point";
+bool ReadSymbols(Run& run, Progress&) { return ReadSymbolTable(run); }
+bool ReadLines(Run& run, Progress&) { return ReadListing(run); }
+bool CheckErrors(Run& run, Progress&) { return CheckAssemblyErrors(run); }
+
+void ShowInvalidEntryPoint(TForm2& form) {
+  form.MessageLabel.FontColor = clRed;
+  form.MessageLabel.Caption = "Invalid Entry Point";
 }
 
 bool UpperExtensionIsLst(const std::string& path) {
   std::string extension = ExtensionOf(path);
-  for (char& c : extension)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  UpperAsciiInPlace(extension);
   return extension == ".LST";
 }
 
 // The second stage: reads the new listing, tightens conditions, assembles a third time.
 // Returns false when the run must end at once, without the tidy-up.
-bool RunSecondStage() {
-  LineIndex = 0;
-  if (!Steps.ReadSymbolTable()) return false;
+bool RunSecondStage(Run& run, Progress& progress, const OptimiserSteps& steps) {
+  if (!steps.ReadSymbolTable(run, progress)) return false;
   // A listing that cannot be read again still gets tidied.
-  if (!Steps.ReadListing()) return true;
-  if (!Steps.TightenConditions()) return false;
-  SymbolList.Clear();
-  return Steps.Reassemble();
+  if (!steps.ReadListing(run, progress)) return true;
+  if (!steps.TightenConditions(run, progress)) return false;
+  run.SymbolList.Clear();
+  return steps.Reassemble(run, progress);
 }
 
-bool RunStages() {
-  LineIndex = 0;
+bool RunStages(Run& run, Progress& progress, const OptimiserSteps& steps) {
   // A listing of a failed assembly is refused before anything is written.
-  if (!Steps.CheckAssemblyErrors()) return false;
-  if (!Steps.ReadSymbolTable()) return false;
-  if (!Steps.ReadListing()) return false;
-  if (!Steps.ShortenCallsAndJumps()) return false;
-  Steps.RemoveBankSelects();  // its result does not stop the run
-  SymbolList.Clear();
-  if (!Steps.Reassemble()) return false;
-  if (SecondStage && !RunSecondStage()) return false;
-  return Steps.TidyListing();
+  if (!steps.CheckAssemblyErrors(run, progress)) return false;
+  if (!steps.ReadSymbolTable(run, progress)) return false;
+  if (!steps.ReadListing(run, progress)) return false;
+  if (!steps.ShortenCallsAndJumps(run, progress)) return false;
+  steps.RemoveBankSelects(run, progress);  // its result does not stop the run
+  run.SymbolList.Clear();
+  if (!steps.Reassemble(run, progress)) return false;
+  if (run.SecondStage && !RunSecondStage(run, progress, steps)) return false;
+  return steps.TidyListing(run, progress);
 }
 
 }  // namespace
 
-bool RunOptimiser() {
-  if (OptimiseLevel == 255) return true;
-  ClearFailure();
-  ListingLock lock(ListingFileName);
+OptimiserSteps RealSteps(TApplication& application, TForm2& form) {
+  const OptimiserStep reassemble = [&application, &form](Run& run, Progress& progress) {
+    return Reassemble(run, progress, application, form);
+  };
+  return {CheckErrors, ReadSymbols,          ReadLines,   ShortenCallsAndJumps, RemoveBankSelects,
+          reassemble,  TightenConditions, TidyListing};
+}
+
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
+  if (run.OptimiseLevel == 255) return true;
+  run.Failure = RunFailure{};
+  ListingLock lock(run.ListingFileName);
   if (lock.TryLock() == ListingLock::Outcome::Busy) {
-    Form2.MessageLabel.Caption = WaitingForListing;
-    Application.ProcessMessages();
+    progress.SetMessage(WaitingForListing);
+    progress.ProcessMessages();
     lock.Lock();
   }
-  SecondStage = OptimiseLevel >= 3;
-  Form2.MessageLabel.Caption = "Optimising. Please Wait...";
-  Application.ProcessMessages();
+  run.SecondStage = run.OptimiseLevel >= 3;
+  progress.SetMessage("Optimising. Please Wait...");
+  progress.ProcessMessages();
   bool result = false;
   try {
-    result = RunStages();
+    result = RunStages(run, progress, steps);
   } catch (...) {
     // A step that knows what went wrong has said so already.
-    if (!LastFailure().Noted()) NoteCurrentException(ListingFileName);
+    if (!run.Failure.Noted()) run.Failure.NoteCurrentException(run.ListingFileName);
     result = false;
   }
-  SymbolList.Clear();
+  run.SymbolList.Clear();
   return result;
 }
 
-void FormActivate() {
-  if (!activationAttached) return;
-  activationAttached = false;
-  Form2.Caption = "Velkar Optimiser";
-  Application.ProcessMessages();
+RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps) {
+  form.OnActivate = nullptr;
+  form.Caption = "Velkar Optimiser";
+  application.ProcessMessages();
   bool usable = true;
-  if (ListingFileName.empty()) {
-    ShowInvalidEntryPoint();
-    Form2.Optimise_Gauge.SetEnabled(false);
-    Application.ProcessMessages();
+  if (run.ListingFileName.empty()) {
+    ShowInvalidEntryPoint(form);
+    form.Optimise_Gauge.SetEnabled(false);
+    application.ProcessMessages();
     usable = false;
   }
-  if (!UpperExtensionIsLst(ListingFileName)) {
-    ShowInvalidEntryPoint();
-    Application.ProcessMessages();
+  if (!UpperExtensionIsLst(run.ListingFileName)) {
+    ShowInvalidEntryPoint(form);
+    application.ProcessMessages();
     usable = false;
   }
-  if (usable) LastRunOutcome = RunOptimiser() ? RunOutcome::Completed : RunOutcome::Failed;
-  else LastRunOutcome = RunOutcome::InvalidEntryPoint;
-  Form2.Close();
-}
-
-void ResetDriver() {
-  activationAttached = true;
-  Steps = RealSteps();
-  LastRunOutcome = RunOutcome::NotRun;
+  RunOutcome outcome = RunOutcome::InvalidEntryPoint;
+  if (usable) {
+    WindowProgress progress(application, form);
+    outcome = RunOptimiser(run, progress, steps) ? RunOutcome::Completed : RunOutcome::Failed;
+  }
+  form.Close();
+  return outcome;
 }

@@ -3,27 +3,30 @@
 // passes and assemblies in the order the optimisation level asks for, and closes the window.
 #include <functional>
 
-// The steps of a run. Tests replace some of them; RealSteps() gives the program's own.
+#include "platform/vcl.h"
+
+class Progress;
+struct Run;
+
+// One step of a run: a reader, a pass, an assembly. Tests give stand-ins for some of them.
+using OptimiserStep = std::function<bool(Run&, Progress&)>;
 struct OptimiserSteps {
-  std::function<bool()> CheckAssemblyErrors;  // first stage only, before anything is read
-  std::function<bool()> ReadSymbolTable;
-  std::function<bool()> ReadListing;
-  std::function<bool()> ShortenCallsAndJumps;
-  std::function<bool()> RemoveBankSelects;
-  std::function<bool()> Reassemble;
-  std::function<bool()> TightenConditions;
-  std::function<bool()> TidyListing;
+  OptimiserStep CheckAssemblyErrors;  // first stage only, before anything is read
+  OptimiserStep ReadSymbolTable;
+  OptimiserStep ReadListing;
+  OptimiserStep ShortenCallsAndJumps;
+  OptimiserStep RemoveBankSelects;
+  OptimiserStep Reassemble;
+  OptimiserStep TightenConditions;
+  OptimiserStep TidyListing;
 };
-OptimiserSteps RealSteps();
-extern OptimiserSteps Steps;
+// The program's own steps; the assembly brings back `form` after each run of the assembler.
+OptimiserSteps RealSteps(TApplication& application, TForm2& form);
 
-// How the last activation ended; the process exit status is taken from it.
+// How an activation ended; the process exit status is taken from it.
 enum class RunOutcome { NotRun, Completed, Failed, InvalidEntryPoint };
-extern RunOutcome LastRunOutcome;
 
-// The window's activation handler: runs once, however often the window is activated.
-void FormActivate();
-bool RunOptimiser();
-
-// Attaches FormActivate to the window again and restores the real steps (for tests).
-void ResetDriver();
+// The window's activation handler: detaches itself from the window, so that it runs once
+// however often the window is activated, checks the path, runs and closes the window.
+RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps);
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps);

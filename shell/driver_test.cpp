@@ -9,49 +9,51 @@
 #include <string>
 #include <thread>
 
-#include "listing/working_state.h"
+#include "listing/listing_test_support.h"
+#include "listing/run.h"
 #include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
 #include "platform/platform_test_support.h"
-#include "platform/recording_view_test.h"
-#include "platform/vcl.h"
+#include "shell/window_progress.h"
 
 namespace {
 
-// Step results to give, by "name#call" (second-stage calls are #2); missing ones succeed.
-// "throw" as a result raises an exception inside the step.
-std::map<std::string, std::string> results;
-std::string calls;
-
-std::function<bool()> Fake(const std::string& name) {
-  return [name] {
-    int n = 1;
-    for (std::size_t pos = 0; (pos = calls.find(name, pos)) != std::string::npos; pos += name.size()) ++n;
-    calls += calls.empty() ? "" : " ";
-    calls += name;
-    // The driver empties SymbolList before every assembly; a reader fills it.
-    if (name == "Reassemble" && SymbolList.Count() != 0) calls += "(symbols left!)";
-    if (name == "ReadSymbolTable") SymbolList.Add("X,1");
-    const auto it = results.find(name + "#" + std::to_string(n));
-    if (it == results.end()) return true;
-    if (it->second == "throw") throw std::runtime_error("boom");
-    return it->second == "true";
-  };
-}
-
-class DriverTest : public ::testing::Test {
+// The fixture is the run state, the window and the steps a run is made of; the steps are
+// stand-ins that write down their calls.
+class DriverTest : public ::testing::Test, protected TestWindow, protected Run {
  protected:
-  void SetUp() override {
-    ResetWorkingState();
-    ResetDriver();
-    Form2.Reset();
-    results.clear();
-    calls.clear();
-    Steps = {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
-             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
-             Fake("TightenConditions"),   Fake("TidyListing")};
-    ListingFileName = "prog.LST";
+  void SetUp() override { ListingFileName = "prog.LST"; }
+
+  // Step results to give, by "name#call" (second-stage calls are #2); missing ones succeed.
+  // "throw" as a result raises an exception inside the step.
+  OptimiserStep Fake(const std::string& name) {
+    return [this, name](::Run& run, Progress&) {
+      int n = 1;
+      for (std::size_t pos = 0; (pos = calls.find(name, pos)) != std::string::npos; pos += name.size()) ++n;
+      calls += calls.empty() ? "" : " ";
+      calls += name;
+      // The driver empties SymbolList before every assembly; a reader fills it.
+      if (name == "Reassemble" && run.SymbolList.Count() != 0) calls += "(symbols left!)";
+      if (name == "ReadSymbolTable") run.SymbolList.Add("X,1");
+      const auto it = results.find(name + "#" + std::to_string(n));
+      if (it == results.end()) return true;
+      if (it->second == "throw") throw std::runtime_error("boom");
+      return it->second == "true";
+    };
   }
+  OptimiserSteps FakeSteps() {
+    return {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
+            Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
+            Fake("TightenConditions"),   Fake("TidyListing")};
+  }
+  bool RunOptimiser() {
+    WindowProgress progress(Application, Form2);
+    return ::RunOptimiser(*this, progress, Steps);
+  }
+
+  std::map<std::string, std::string> results;
+  std::string calls;
+  OptimiserSteps Steps = FakeSteps();
 };
 
 const std::string FirstStage =
@@ -155,40 +157,39 @@ TEST_F(DriverTest, ActivationChecksThePathThenRunsOnceAndCloses) {
       {"my.LST/prog", RunOutcome::InvalidEntryPoint, true},
   };
   for (const Case& c : cases) {
-    ResetDriver();
-    Form2.Reset();
-    Steps = {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
-             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
-             Fake("TightenConditions"),   Fake("TidyListing")};
+    TestWindow window;
     calls.clear();
     ListingFileName = c.listing;
-    FormActivate();
-    EXPECT_EQ(LastRunOutcome, c.outcome) << c.listing;
-    EXPECT_TRUE(Form2.IsClosed()) << c.listing;
-    EXPECT_EQ(Form2.Caption, "Velkar Optimiser");
-    EXPECT_EQ(Form2.Optimise_Gauge.Enabled(), c.gaugeEnabled) << c.listing;
+    RunOutcome outcome = RunOutcome::NotRun;
+    window.Form2.OnActivate = [&] { outcome = FormActivate(window.Application, window.Form2, *this, Steps); };
+    window.Form2.Activate();
+    EXPECT_EQ(outcome, c.outcome) << c.listing;
+    EXPECT_TRUE(window.Form2.IsClosed()) << c.listing;
+    EXPECT_EQ(window.Form2.Caption, "Velkar Optimiser");
+    EXPECT_EQ(window.Form2.Optimise_Gauge.Enabled(), c.gaugeEnabled) << c.listing;
     const bool invalid = c.outcome == RunOutcome::InvalidEntryPoint;
-    EXPECT_EQ(Form2.MessageLabel.Caption, invalid ? "Invalid Entry Point" : "Optimising. Please Wait...") << c.listing;
-    EXPECT_EQ(Form2.MessageLabel.FontColor, invalid ? clRed : clBlack) << c.listing;
+    EXPECT_EQ(window.Form2.MessageLabel.Caption, invalid ? "Invalid Entry Point" : "Optimising. Please Wait...")
+        << c.listing;
+    EXPECT_EQ(window.Form2.MessageLabel.FontColor, invalid ? clRed : clBlack) << c.listing;
     EXPECT_EQ(calls.empty(), invalid) << c.listing;
     // Later activations (the window comes back to the front after each assembly) do nothing.
     calls.clear();
-    FormActivate();
+    outcome = RunOutcome::NotRun;
+    window.Form2.Activate();
     EXPECT_EQ(calls, "") << c.listing;
+    EXPECT_EQ(outcome, RunOutcome::NotRun) << c.listing;
   }
 }
 
 TEST_F(DriverTest, FailedRunIsReportedAsFailed) {
   results = {{"Reassemble#1", "false"}};
-  FormActivate();
-  EXPECT_EQ(LastRunOutcome, RunOutcome::Failed);
+  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps), RunOutcome::Failed);
   EXPECT_TRUE(Form2.IsClosed());
 }
 
 TEST_F(DriverTest, Level255WithValidPathCompletesWithoutSteps) {
   OptimiseLevel = 255;
-  FormActivate();
-  EXPECT_EQ(LastRunOutcome, RunOutcome::Completed);
+  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps), RunOutcome::Completed);
   EXPECT_EQ(calls, "");
   EXPECT_EQ(Form2.MessageLabel.Caption, "Loading File");
 }
@@ -201,7 +202,6 @@ TEST_F(DriverTest, ARunWaitsForAnotherOnTheSameListing) {
   ASSERT_EQ(holder->TryLock(), ListingLock::Outcome::Locked);
   RecordingView view;
   Form2.AttachView(&view);
-  Form2.Show();
   std::thread other([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(calls, "") << "the run started while the listing was held";
@@ -223,11 +223,11 @@ TEST_F(DriverTest, ARunWaitsForAnotherOnTheSameListing) {
 TEST_F(DriverTest, AnErrorInsideTheConditionPassFailsTheRun) {
   TestTempDir dir;
   SourceFileName = dir.Write("PROG.S", "old source\r\n");
-  Steps.ReadListing = [] {
-    ListingLines.Clear();
-    ListingLines.Add("000010 0000           00001     NOP");
-    ListingLines.Add("000012 0000           00002     BTFSC STATUS,2");
-    LineCount = 2;
+  Steps.ReadListing = [](::Run& run, Progress&) {
+    run.ListingLines.Clear();
+    run.ListingLines.Add(ListingLine(0x10, "    NOP"));
+    run.ListingLines.Add(ListingLine(0x12, "    BTFSC STATUS,2"));
+    run.LineCount = 2;
     return true;
   };
   Steps.TightenConditions = ::TightenConditions;

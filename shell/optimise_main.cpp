@@ -1,7 +1,6 @@
 #include "shell/optimise_main.h"
 
-#include "listing/working_state.h"
-#include "platform/vcl.h"
+#include "listing/run.h"
 
 namespace {
 
@@ -45,32 +44,32 @@ unsigned char LevelFromText(const std::string& value) {
   return static_cast<unsigned char>(number & 0xFFu);
 }
 
-void FormCreate(const std::vector<std::string>& args) {
-  Application.ProcessMessages();
-  Application.ProcessMessages();
-  OptimiseLevel = 1;
+void FormCreate(Run& run, TApplication& application, const std::vector<std::string>& args) {
+  application.ProcessMessages();
+  application.ProcessMessages();
+  run.OptimiseLevel = 1;
   for (const std::string& arg : args) {
     // An empty argument is what a pair of quotes with nothing between them gives: skipped.
     if (arg.empty()) continue;
     if (arg[0] != '-') {
-      ListingFileName = arg;
+      run.ListingFileName = arg;
       continue;
     }
     // A lone hyphen has no option letter and, like an unknown letter, no effect.
     const char letter = arg.size() > 1 ? arg[1] : '\0';
-    if (letter == 'l' || letter == 'L') OptimiseLevel = LevelFromText(OptionValue(arg));
-    else if (letter == 'i' || letter == 'I') AssemblerDir = OptionValue(arg);
+    if (letter == 'l' || letter == 'L') run.OptimiseLevel = LevelFromText(OptionValue(arg));
+    else if (letter == 'i' || letter == 'I') run.AssemblerDir = OptionValue(arg);
   }
-  if (AssemblerDir.empty()) AssemblerDir = DirectoryOf(Application.ExeName()) + "/Includes/";
-  else AssemblerDir += '/';
-  SourceFileName = SourceNameFor(ListingFileName);
-  Application.Title = "Velkar 18F Optimiser";
+  if (run.AssemblerDir.empty()) run.AssemblerDir = DirectoryOf(application.ExeName()) + "/Includes/";
+  else run.AssemblerDir += '/';
+  run.SourceFileName = SourceNameFor(run.ListingFileName);
+  application.Title = "Velkar 18F Optimiser";
 }
 
-void FormClose() {
+void FormClose(Run& run) {
   try {
-    SymbolList.Clear();
-    ListingLines.Clear();
+    run.SymbolList.Clear();
+    run.ListingLines.Clear();
   } catch (...) {
   }
 }

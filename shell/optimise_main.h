@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
-// Reads the arguments (the program's own path excluded) into the run settings.
-void FormCreate(const std::vector<std::string>& args);
-// Frees SymbolList and ListingLines.
-void FormClose();
+#include "platform/vcl.h"
 
-// The extension of `path`: from the last dot after the last '/', '\' or ':'; empty when none.
+struct Run;
+
+// Reads the arguments (the program's own path excluded) into the run settings.
+void FormCreate(Run& run, TApplication& application, const std::vector<std::string>& args);
+// Frees the symbol table and the listing lines.
+void FormClose(Run& run);
+
+// The extension of `path`: from the last dot after the last '/', '\\' or ':'; empty when none.
 std::string ExtensionOf(const std::string& path);
 // `path` with its extension replaced by ".S" (appended when it has none).
 std::string SourceNameFor(const std::string& path);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
+#include "listing/run.h"
 #include "platform/vcl.h"
 
 namespace {
@@ -18,13 +18,14 @@ struct Settings {
 };
 
 Settings StartWith(const std::vector<std::string>& args) {
-  ResetWorkingState();
-  FormCreate(args);
-  return {ListingFileName, SourceFileName, AssemblerDir, OptimiseLevel};
+  ::Run run;
+  TApplication application;
+  FormCreate(run, application, args);
+  return {run.ListingFileName, run.SourceFileName, run.AssemblerDir, run.OptimiseLevel};
 }
 
 std::string DefaultAssemblerDir() {
-  const std::string exe = Application.ExeName();
+  const std::string exe = TApplication().ExeName();
   return exe.substr(0, exe.rfind('/')) + "/Includes/";
 }
 
@@ -34,7 +35,10 @@ TEST(CommandLine, NoArgumentsGiveTheDefaults) {
   EXPECT_EQ(s.source, ".S");
   EXPECT_EQ(s.assemblerDir, DefaultAssemblerDir());
   EXPECT_EQ(s.level, 1);
-  EXPECT_EQ(Application.Title, "Velkar 18F Optimiser");
+  ::Run run;
+  TApplication application;
+  FormCreate(run, application, {});
+  EXPECT_EQ(application.Title, "Velkar 18F Optimiser");
 }
 
 TEST(CommandLine, LevelsAreReadAsDecimalAndKeptModulo256) {
@@ -113,12 +117,12 @@ TEST(CommandLine, ExtensionIsTakenAfterTheLastSeparator) {
 }
 
 TEST(CommandLine, FormCloseEmptiesTheLists) {
-  ResetWorkingState();
-  SymbolList.Add("A,1");
-  ListingLines.Add("X");
-  FormClose();
-  EXPECT_EQ(SymbolList.Count(), 0u);
-  EXPECT_EQ(ListingLines.Count(), 0u);
+  ::Run run;
+  run.SymbolList.Add("A,1");
+  run.ListingLines.Add("X");
+  FormClose(run);
+  EXPECT_EQ(run.SymbolList.Count(), 0u);
+  EXPECT_EQ(run.ListingLines.Count(), 0u);
 }
 
 }  // namespace

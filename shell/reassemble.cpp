@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "listing/run_failure.h"
-#include "listing/working_state.h"
+#include "listing/progress.h"
+#include "listing/run.h"
 #include "platform/process.h"
-#include "platform/vcl.h"
 
 namespace {
 
@@ -14,42 +13,42 @@ constexpr const char* AssemblerName = "MpasmWin";
 
 // The assembler's options as one argument each: error file, listing, no cross-reference,
 // errors only, case-insensitive, macros expanded, quiet; the source comes last.
-std::vector<std::string> AssemblerArguments() {
-  return {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", SourceFileName};
+std::vector<std::string> AssemblerArguments(const Run& run) {
+  return {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", run.SourceFileName};
 }
 
 // Brings the progress window back after the wait, in which it was neither painted nor
 // responding.
-void BringWindowBack() {
-  Application.Restore();
-  Form2.Repaint();
-  Form2.SetFocus();
+void BringWindowBack(TApplication& application, TForm2& form) {
+  application.Restore();
+  form.Repaint();
+  form.SetFocus();
 }
 
-void NoteAssemblerFailure(const std::string& executable, const ProcessResult& result) {
+void NoteAssemblerFailure(Run& run, const std::string& executable, const ProcessResult& result) {
   if (result.ending == ProcessResult::Ending::NotStarted)
-    NoteFailure(executable, "cannot start the assembler", result.code);
+    run.Failure.Note(executable, "cannot start the assembler", result.code);
   else
-    NoteFailure(SourceFileName, std::string("assembler ") + AssemblerName + " " + EndingText(result));
+    run.Failure.Note(run.SourceFileName, std::string("assembler ") + AssemblerName + " " + EndingText(result));
 }
 
 }  // namespace
 
-bool Reassemble() {
+bool Reassemble(Run& run, Progress& progress, TApplication& application, TForm2& form) {
   try {
-    Form2.MessageLabel.Caption = "Re-Assembling. Please Wait...";
-    const std::string executable = AssemblerDir + AssemblerName;
+    progress.SetMessage("Re-Assembling. Please Wait...");
+    const std::string executable = run.AssemblerDir + AssemblerName;
     // What the assembler writes (its error lines) reaches the user after it has ended, above
     // the progress line rather than through it.
     const ProcessResult result =
-        RunProcess(executable, AssemblerArguments(), {ProcessOptions::Output::Capture, {}});
-    Form2.PassOn(result.output);
-    BringWindowBack();
-    Application.ProcessMessages();
-    if (!result.Succeeded()) NoteAssemblerFailure(executable, result);
+        RunProcess(executable, AssemblerArguments(run), {ProcessOptions::Output::Capture, {}});
+    form.PassOn(result.output);
+    BringWindowBack(application, form);
+    progress.ProcessMessages();
+    if (!result.Succeeded()) NoteAssemblerFailure(run, executable, result);
     return result.Succeeded();
   } catch (...) {
-    NoteCurrentException(SourceFileName);
+    run.Failure.NoteCurrentException(run.SourceFileName);
     return false;
   }
 }

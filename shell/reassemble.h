@@ -1,3 +1,8 @@
 #pragma once
-// Runs the assembler on SourceFileName and waits for it; true when it ends with exit code 0.
-bool Reassemble();
+// Runs the assembler on run.SourceFileName and waits for it; true when it ends with exit code
+// 0. The window is brought back afterwards, and what the assembler said is passed on to it.
+#include "platform/vcl.h"
+
+class Progress;
+struct Run;
+bool Reassemble(Run& run, Progress& progress, TApplication& application, TForm2& form);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
+#include "listing/listing_test_support.h"
+#include "listing/run.h"
 #include "platform/vcl.h"
+#include "shell/window_progress.h"
 
 namespace {
 
@@ -29,11 +31,13 @@ class PaintRecorder : public TWindowView {
 
 // AssemblerDir is a temporary folder; the assembler in it is a shell script that records
 // its arguments, one per line, and then does what the test asks.
-class ReassembleTest : public ::testing::Test {
+class ReassembleTest : public ::testing::Test, protected TestWindow, protected Run {
  protected:
+  bool Reassemble() {
+    WindowProgress progress(Application, Form2);
+    return ::Reassemble(*this, progress, Application, Form2);
+  }
   void SetUp() override {
-    ResetWorkingState();
-    Form2.Reset();
     Form2.AttachView(&recorder_);
     char pattern[] = "/tmp/velkar-reassemble-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -43,7 +47,7 @@ class ReassembleTest : public ::testing::Test {
     SourceFileName = dir_ + "/my prog.S";
   }
   void TearDown() override {
-    Form2.Reset();
+    Form2.AttachView(nullptr);
     fs::remove_all(dir_);
   }
 

@@ -1,5 +1,6 @@
-// What the progress window shows through a whole run: the driver with stand-in steps that
-// touch the window exactly as the program's readers, passes and assembler call do.
+// What the progress window shows through a whole run: the driver with the program's own
+// readers and passes on a listing of 100 program lines, and a stand-in assembler that leaves
+// the listing as it is.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,84 +9,48 @@
 #include <string>
 #include <vector>
 
-#include "listing/working_state.h"
+#include "listing/listing_test_support.h"
+#include "listing/run.h"
 #include "passes/shorten_calls_and_jumps.h"
-#include "platform/recording_view_test.h"
+#include "platform/platform_test_support.h"
 #include "platform/terminal_view.h"
 #include "platform/vcl.h"
 #include "shell/driver.h"
+#include "shell/window_progress.h"
 
 namespace {
 
-int listingLines = 100;
-
-// The long passes set the maximum and the text, move the gauge every 40 lines and fill it at
-// the end. The condition pass lets the window repaint after every line, the call pass once.
-bool FakeShortenCallsAndJumps() {
-  Form2.Optimise_Gauge.SetMaxValue(listingLines);
-  Form2.MessageLabel.Caption = "Optimising. Please Wait...";
-  for (int lineIndex = 1; lineIndex <= listingLines; ++lineIndex)
-    if (lineIndex % 40 == 0) Form2.Optimise_Gauge.SetProgress(lineIndex);
-  Form2.Optimise_Gauge.SetProgress(listingLines);
-  Application.ProcessMessages();
-  return true;
-}
-
-bool FakeTightenConditions() {
-  Form2.Optimise_Gauge.SetMaxValue(listingLines);
-  Form2.MessageLabel.Caption = "Tightening Conditions";
-  for (int lineIndex = 1; lineIndex <= listingLines; ++lineIndex) {
-    if (lineIndex % 40 == 0) Form2.Optimise_Gauge.SetProgress(lineIndex);
-    Application.ProcessMessages();
-  }
-  Form2.Optimise_Gauge.SetProgress(listingLines);
-  Application.ProcessMessages();
-  return true;
-}
-
-bool FakeRemoveBankSelects() {
-  Form2.MessageLabel.Caption = "Optimising. Please Wait...";  // no repaint during this pass
-  return true;
-}
-
-bool FakeReassemble() {
-  Form2.MessageLabel.Caption = "Re-Assembling. Please Wait...";
-  // (the assembler runs here; the window is not repainted while it does)
-  Application.Restore();
-  Form2.Repaint();
-  Form2.SetFocus();
-  Application.ProcessMessages();
-  return true;
-}
-
-bool FakeTidyListing() {
-  Application.ProcessMessages();
-  Application.ProcessMessages();
-  return true;
+// 100 program lines (a NOP each) and the symbol table after them.
+std::string Listing(int lines) {
+  std::string listing = "LOC    OBJECT CODE    LINE  SOURCE TEXT\n";
+  for (int i = 0; i < lines; ++i) listing += ListingLine(2 * i, "    NOP") + "\n";
+  return listing + "SYMBOL TABLE\n  LABEL   VALUE\n\nSTART   00000000\n";
 }
 
 class WindowRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetWorkingState();
-    ResetDriver();
-    Form2.Reset();
-    listingLines = 100;
-    Steps = {[] { return true; },   [] { return true; }, [] { return true; }, FakeShortenCallsAndJumps,
-             FakeRemoveBankSelects, FakeReassemble,       FakeTightenConditions, FakeTidyListing};
-  }
-  void TearDown() override {
-    Form2.Reset();
-    ResetDriver();
+    ::mkdir(folder_.File("Includes").c_str(), 0755);
+    const std::string assembler = folder_.File("Includes/MpasmWin");
+    WriteBytes(assembler, "#!/bin/sh\nexit 0\n");
+    ::chmod(assembler.c_str(), 0755);
   }
   // Start-up as the program does it: created, shown, activated.
   void Run(TWindowView& view, const std::string& listing, int level) {
-    Form2.AttachView(&view);
-    ListingFileName = listing;
-    OptimiseLevel = static_cast<std::uint8_t>(level);
-    Form2.Show();
-    FormActivate();
+    TestWindow window;
+    ::Run run;
+    window.Form2.AttachView(&view);
+    run.ListingFileName = listing.empty() ? listing : folder_.File(listing);
+    run.SourceFileName = folder_.File("prog.S");
+    run.AssemblerDir = folder_.File("Includes/");
+    run.OptimiseLevel = static_cast<std::uint8_t>(level);
+    WriteBytes(folder_.File("prog.LST"), Listing(100));
+    const OptimiserSteps steps = RealSteps(window.Application, window.Form2);
+    window.Form2.OnActivate = [&] { FormActivate(window.Application, window.Form2, run, steps); };
+    window.Form2.Activate();
+    window.Form2.AttachView(nullptr);
   }
+  TestTempDir folder_;
 };
 
 TEST_F(WindowRunTest, LabelTextsShowInOrderAtEachLevel) {
@@ -98,7 +63,6 @@ TEST_F(WindowRunTest, LabelTextsShowInOrderAtEachLevel) {
     std::vector<std::string> labels;
   } cases[] = {{1, firstStage}, {3, bothStages}, {255, {"Loading File"}}};
   for (const Case& c : cases) {
-    SetUp();
     RecordingView view;
     Run(view, "prog.LST", c.level);
     EXPECT_EQ(view.PaintedLabels(), c.labels) << "level " << c.level;
@@ -122,7 +86,6 @@ TEST_F(WindowRunTest, InvalidPathShowsInRedAndAnEmptyPathDisablesTheGauge) {
        {"paint Velkar Optimiser|Loading File|black 0%", "paint Velkar Optimiser|Invalid Entry Point|red 0%", "closed"}},
   };
   for (const Case& c : cases) {
-    SetUp();
     RecordingView view;
     Run(view, c.listing, c.level);
     EXPECT_EQ(view.events, c.events) << "[" << c.listing << "]";
@@ -180,36 +143,26 @@ TEST_F(WindowRunTest, StatusLineFollowsTheRunAtLevel3) {
 
 // The call pass itself over listings of plain instruction lines.
 TEST_F(WindowRunTest, CallPassMovesTheGaugeEveryFortyLinesAndFillsIt) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("velkar-gauge-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
   struct Case {
     int lines;
     std::vector<std::string> redraws;
   } cases[] = {{39, {"0%", "100%"}}, {100, {"0%", "40%", "80%", "100%"}}};
   for (const Case& c : cases) {
-    ResetWorkingState();
-    Form2.Reset();
+    TestWindow window;
     RecordingView view;
-    Form2.AttachView(&view);
-    SourceFileName = (dir / "prog.S").string();
-    SymbolList.Add("");
-    for (int i = 0; i < c.lines; ++i) {
-      char address[64];
-      std::snprintf(address, sizeof address, "%06X 0000           %05d ", i * 2, i + 1);
-      ListingLines.Add(std::string(address) + "    NOP");
-    }
-    LineCount = static_cast<std::uint32_t>(c.lines);
-    const bool written = ShortenCallsAndJumps();
-    if (!written && !fs::exists(SourceFileName)) {
-      fs::remove_all(dir);
-      GTEST_SKIP() << "the call pass does not write a source yet";
-    }
-    EXPECT_TRUE(written) << c.lines << " lines";
+    window.Form2.AttachView(&view);
+    TestRun run;
+    run.SourceFileName = folder_.File("prog.S");
+    run.SetSymbols({});
+    Lines listing;
+    for (int i = 0; i < c.lines; ++i) listing.push_back(ListingLine(2 * i, "    NOP"));
+    run.SetListing(listing);
+    WindowProgress progress(window.Application, window.Form2);
+    EXPECT_TRUE(ShortenCallsAndJumps(run, progress)) << c.lines << " lines";
     EXPECT_EQ(view.GaugeRedraws(), c.redraws) << c.lines << " lines";
     EXPECT_EQ(view.PaintedLabels(), std::vector<std::string>{"Optimising. Please Wait..."}) << c.lines << " lines";
+    window.Form2.AttachView(nullptr);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

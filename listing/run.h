@@ -1,0 +1,29 @@
+#pragma once
+// The state of one optimiser run, created at start-up and handed to every step: the run
+// settings, the listing as read at the start of each stage, and why the run failed.
+#include <cstdint>
+#include <string>
+
+#include "listing/run_failure.h"
+#include "listing/symbol_table.h"
+#include "platform/string_list.h"
+
+struct Run {
+  // Run settings, from the command line; SecondStage is set when a run starts.
+  std::string ListingFileName;
+  std::string SourceFileName;  // the listing's name with the extension ".S"
+  std::string AssemblerDir;    // ends in a separator
+  std::uint8_t OptimiseLevel = 1;
+  bool SecondStage = false;  // level 3 and above: the conditions are tightened
+
+  // The listing of the current stage: its symbol table and its kept program lines,
+  // upper-cased and without trailing blanks.
+  SymbolTable SymbolList;
+  TStringList ListingLines;
+  std::uint32_t LineCount = 0;
+
+  // The bytes the last rewriting pass added to the code (negative: removed), as it left them.
+  std::int32_t AddressShift = 0;
+
+  RunFailure Failure;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// Facts of the PIC18 instruction set that the rewriting passes rely on.
+#include <cstdint>
+#include <string_view>
+
+// One instruction word is 2 bytes; a placeholder is one word.
+constexpr std::int32_t WordBytes = 2;
+
+// The real reach of the relative instructions, as label address minus instruction address in
+// bytes (the offset counts words from the instruction after it).
+constexpr std::int64_t BraReachBack = -2046;      // RCALL and BRA: -1024 words
+constexpr std::int64_t BraReachForward = 2048;    // +1023 words
+constexpr std::int64_t BranchReachBack = -254;    // BC ... BNN: -128 words
+constexpr std::int64_t BranchReachForward = 256;  // +127 words
+
+// The limits the forms are chosen by, well inside that reach, because the final addresses are
+// not known when the forms are chosen. A fold of a skip and a BRA measures from the BRA line
+// and must stay below the conditional branches' limit.
+constexpr std::int64_t RelativeCallOrJumpLimit = 1020;
+constexpr std::int64_t ConditionalBranchLimit = 120;
+constexpr std::int64_t SkipAndBraLimit = 1023;
+
+// The register whose bits have conditional branches of their own.
+constexpr std::string_view StatusRegister = "STATUS";
+constexpr int DigitCarryBit = 1;  // no branch of its own: written as a skip and a BRA
+
+// The conditional branch that jumps when STATUS bit `bit` is set (or clear): C, Z, OV, N.
+// Empty for the digit carry and for bits without a branch.
+constexpr std::string_view BranchOnStatusBit(int bit, bool whenSet) {
+  switch (bit) {
+    case 0: return whenSet ? "BC" : "BNC";
+    case 2: return whenSet ? "BZ" : "BNZ";
+    case 3: return whenSet ? "BOV" : "BNOV";
+    case 4: return whenSet ? "BN" : "BNN";
+    default: return "";
+  }
+}
+constexpr bool HasBranchOfItsOwn(int bit) { return !BranchOnStatusBit(bit, true).empty(); }
+
+// The instructions that may skip the next instruction.
+constexpr std::string_view SkipMnemonics[] = {"BTFSC",  "BTFSS",  "CPFSEQ", "CPFSGT", "CPFSLT",
+                                              "DECFSZ", "DCFSNZ", "INCFSZ", "INFSNZ", "TSTFSZ"};
+// The bit tests: BTFSC skips when the bit is clear, BTFSS when it is set.
+constexpr std::string_view SkipIfClear = "BTFSC";
+constexpr std::string_view SkipIfSet = "BTFSS";
