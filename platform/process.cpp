@@ -25,9 +25,11 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 // Between fork and exec: redirects as asked, then execs. On any failure the errno goes up
 // the report pipe, which exec closes on success (CLOEXEC), so the parent can tell the two apart.
 [[noreturn]] void StartChild(const char* path, char* const argv[], const ProcessOptions& options,
-                             const char* outputFile, int reportFd) {
+                             const char* outputFile, int captureFd, int reportFd) {
   if (options.output == ProcessOptions::Output::ToStandardError) {
     if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) goto failed;
+  } else if (options.output == ProcessOptions::Output::Capture) {
+    if (::dup2(captureFd, STDOUT_FILENO) < 0) goto failed;
   } else if (options.output == ProcessOptions::Output::ToFile) {
     const int out = ::open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = ::open("/dev/null", O_RDONLY);
@@ -55,6 +57,17 @@ int ReadStartReport(int fd) {
   return got == sizeof error ? (error != 0 ? error : EIO) : 0;
 }
 
+// Reads until every writer has closed the pipe (the program ended, or closed its output).
+void ReadAll(int fd, std::string& text) {
+  char chunk[4096];
+  while (true) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -78,25 +91,41 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
   argv.push_back(nullptr);
   const std::string outputFile = options.outputFile;
 
+  const bool capture = options.output == ProcessOptions::Output::Capture;
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
     result.code = errno;
     return result;
   }
-  const pid_t pid = ::fork();
-  if (pid < 0) {
+  // Both ends close on exec; the child's dup2 onto its standard output is the one that stays.
+  int captured[2] = {-1, -1};
+  if (capture && ::pipe2(captured, O_CLOEXEC) != 0) {
     result.code = errno;
     ::close(report[0]);
     ::close(report[1]);
     return result;
   }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    result.code = errno;
+    for (int fd : {report[0], report[1], captured[0], captured[1]})
+      if (fd >= 0) ::close(fd);
+    return result;
+  }
   if (pid == 0) {
     ::close(report[0]);
-    StartChild(executable.c_str(), argv.data(), options, outputFile.c_str(), report[1]);
+    StartChild(executable.c_str(), argv.data(), options, outputFile.c_str(), captured[1], report[1]);
   }
   ::close(report[1]);
+  if (capture) ::close(captured[1]);
   const int startError = ReadStartReport(report[0]);
   ::close(report[0]);
+  // Read before waiting: a program with more to say than the pipe holds would otherwise
+  // wait for us while we wait for it.
+  if (capture) {
+    ReadAll(captured[0], result.output);
+    ::close(captured[0]);
+  }
   const int status = WaitFor(pid);
   if (startError != 0) {
     result.code = startError;

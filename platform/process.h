@@ -6,8 +6,9 @@
 
 struct ProcessOptions {
   // Where the program's standard output goes. ToFile also sends its standard error into the
-  // file and gives it an empty standard input.
-  enum class Output { Inherit, ToStandardError, ToFile };
+  // file and gives it an empty standard input. Capture keeps it in ProcessResult::output and
+  // leaves standard error and input as they are.
+  enum class Output { Inherit, ToStandardError, ToFile, Capture };
   Output output = Output::Inherit;
   std::string outputFile;  // for ToFile: created, or emptied when it exists
 };
@@ -17,6 +18,7 @@ struct ProcessResult {
   Ending ending = Ending::NotStarted;
   // Exited: the exit code; Signalled: the signal number; NotStarted: the errno of the failure.
   int code = 0;
+  std::string output;  // Capture: everything the program wrote on standard output
 
   bool Succeeded() const { return ending == Ending::Exited && code == 0; }
 };
