@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,32 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// A source line as gpasm lists it: every tab expanded to blanks up to the next tab stop,
+// counted from the start of the source line (LIST B= sets the stop; 8 by default).
+inline std::string ExpandTabs(const std::string& line, std::size_t tabStop = 8) {
+  std::string out;
+  for (char c : line) {
+    if (c != '\t') {
+      out += c;
+      continue;
+    }
+    out.append(tabStop - out.size() % tabStop, ' ');
+  }
+  return out;
+}
+
+// "0x01,0x02,...": the bytes 1 to `last` joined by `separator`, the operands of a long DB
+// list or of a long sum in an EQU.
+inline std::string ByteOperands(int last, const std::string& separator) {
+  std::string out;
+  for (int i = 1; i <= last; ++i) {
+    char byte[16];
+    std::snprintf(byte, sizeof byte, "0x%02X", i);
+    out += (i == 1 ? "" : separator) + byte;
+  }
+  return out;
+}
 
 struct RunOutput {
   ProcessResult result;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,12 @@ TEST_F(MpasmWinTest, GivesGpasmTheEquivalentOptions) {
     std::vector<std::string> args;
     std::string gpasmArgs;
   } cases[] = {
+      // gpasm's -q would leave the error file empty: /q is MpasmWin's own business.
       {{"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", "SRC"},
-       "--mpasm-compatible\n-w\n2\n-i\n-q\n-k\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
+       "--mpasm-compatible\n-w\n2\n-i\n-k\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
       {{"/c+", "/m-", "/w0", "/p18F452", "/dDEBUG=1", "/dFAST", "/x+", "/rDEC", "/z", "SRC"},
        "--mpasm-compatible\n-w\n0\n--expand=OFF\n-p\n18F452\n-D\nDEBUG=1\n-D\nFAST\n-o\nSRC_BASE.hex\nSRC\n"},
-      {{"-E+", "-C-", "-Q", "SRC"}, "--mpasm-compatible\n-i\n-q\n-k\n-o\nSRC_BASE.hex\nSRC\n"},
+      {{"-E+", "-C-", "-Q", "SRC"}, "--mpasm-compatible\n-i\n-k\n-o\nSRC_BASE.hex\nSRC\n"},
       {{"SRC"}, "--mpasm-compatible\n-o\nSRC_BASE.hex\nSRC\n"},
   };
   const std::string source = folder_ / "src/prog.S";
@@ -140,6 +142,10 @@ TEST_F(MpasmWinTest, PassesGpasmsExitCodeAndMessagesOn) {
     EXPECT_EQ(run.result.code, code);
     EXPECT_NE(run.output.find("gpasm says hello"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder_ / "src/prog.LST")) << "a failed assembly's listing is kept too, code " << code;
+    // gpasm failed without an error report: MpasmWin says so, naming the source.
+    const std::string failure = "MpasmWin: " + (folder_ / "src/prog.S") + ": gpasm ended with exit code " +
+                                std::to_string(code) + " and reported no error\n";
+    EXPECT_EQ(run.output.find(failure) != std::string::npos, code != 0) << run.output;
   }
   // gpasm's messages go to standard error: with it thrown away, nothing is left.
   const RunOutput quiet = RunProgram(folder_, "/bin/sh", {"-c", "\"$0\" /c- \"$1\" 2>/dev/null", MpasmWinPath(), folder_ / "src/prog.S"});
@@ -179,6 +185,7 @@ TEST_F(MpasmWinWithGpasmTest, ListingHasTheLayoutTheReadersRelyOn) {
             "    END\n");
   const RunOutput run = RunProgram(folder_, MpasmWinPath(), {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", folder_ / "tiny.S"});
   ASSERT_TRUE(run.result.Succeeded()) << run.output;
+  EXPECT_EQ(run.output, "") << "a clean assembly under /q says nothing";
   const std::vector<std::string> lines = Lines(ReadFile(folder_ / "tiny.LST"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].substr(0, 6), "\fgpasm");
@@ -205,6 +212,169 @@ TEST_F(MpasmWinWithGpasmTest, AFailedAssemblyExitsNonZeroAndKeepsItsListing) {
   EXPECT_NE(run.output.find("NOWHERE"), std::string::npos) << run.output;
   EXPECT_NE(ReadFile(folder_ / "bad.err").find("NOWHERE"), std::string::npos) << "/e+ asks for the error file";
   EXPECT_NE(ReadFile(folder_ / "bad.LST").find("NOWHERE"), std::string::npos);
+}
+
+// Source lines of every kind that outgrow a listing line. `widthLine` (line 2) may change the
+// listing width and tab stop. Lines 1 to 52 fill one listing line each, so at the default
+// width the long comment on line 53 ends the first page and its continuation follows the
+// second page's heading.
+const std::string kStraddlingComment = ";" + std::string(103, '-') + "  INCF 0X20,F,0";
+const std::string kMacroBody = "    BSF COUNT,4,0 ; the body of a macro, listed twice: where it is defined and where it is expanded";
+std::vector<std::string> LongLinesSource(const std::string& widthLine) {
+  std::vector<std::string> s = {" LIST  P = 18F452, R = DEC", widthLine, "COUNT EQU 0x020"};
+  while (s.size() < 52) s.push_back("    NOP");
+  const std::string sum = "LONG_SUM EQU " + ByteOperands(32, "+");
+  const std::string data = "    DB " + ByteOperands(32, ",");
+  const std::vector<std::string> rest = {
+      kStraddlingComment,
+      "    MOVLW 0x12 ; an instruction whose comment runs on well past the width of a listing line, to column 140",
+      sum,
+      "SETBIT MACRO",
+      kMacroBody,
+      "    ENDM",
+      // At LIST C=61 a tab's blanks begin one listing line and another's straddle two.
+      "\tMOVWF\tCOUNT,0\t; tabs: a\tin the code\tand in the comment,\tsome of them\twhere a listing line ends:\tx\ty",
+      "    SETBIT",
+      "; " + std::string(620, '#'),
+      "TABLE EQU $",
+      data,
+      "DONE BRA DONE",
+      "    END",
+  };
+  s.insert(s.end(), rest.begin(), rest.end());
+  return s;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST_F(MpasmWinWithGpasmTest, ListingHoldsEverySourceLineWholeOnOneLine) {
+  struct Case {
+    const char* widthLine;
+    std::size_t tabStop;
+    bool straddlesAPage;  // the premise: line 53 wraps onto the next page
+  } cases[] = {
+      {"; the default width, 132", 8, true},
+      {" LIST C=60", 8, true},
+      {" LIST C=61", 8, true},
+      {" LIST C=60, B=4", 4, true},
+      {" LIST C=200", 8, false},
+      {" LIST C=1000", 8, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> source = LongLinesSource(c.widthLine);
+    WriteFile(folder_ / "long.S", Joined(source));
+    std::vector<std::string> args = kAssemblerOptions;
+    args.push_back(folder_ / "long.S");
+    const RunOutput run = RunProgram(folder_, MpasmWinPath(), args);
+    ASSERT_TRUE(run.result.Succeeded()) << c.widthLine << ": " << run.output;
+
+    // The program part: every listing line numbered 1, 2, ... holds that source line, and
+    // the expansion of SETBIT ("    M" for a number) its body.
+    const std::vector<std::string> listing = Lines(ReadFile(folder_ / "long.LST"));
+    std::vector<std::string> numbered(source.size() + 1), expanded;
+    std::size_t straddler = 0;
+    for (std::size_t i = 0; i < listing.size() && listing[i].rfind("SYMBOL TABLE", 0) != 0; ++i) {
+      const std::string& line = listing[i];
+      EXPECT_NE(line.find_first_not_of(' '), 28u) << c.widthLine << ": a continuation is left: [" << line << "]";
+      if (line.size() < 28 || line[27] != ' ') continue;
+      const std::string field = line.substr(22, 5);
+      if (field == "    M") {
+        expanded.push_back(line.substr(28));
+      } else if (field.find_first_not_of("0123456789") == std::string::npos) {
+        const std::size_t number = std::stoul(field);
+        ASSERT_LT(number, numbered.size()) << c.widthLine << ": [" << line << "]";
+        numbered[number] = line.substr(28);
+        if (number == 53) straddler = i;
+      }
+    }
+    for (std::size_t n = 1; n <= source.size(); ++n)
+      EXPECT_EQ(numbered[n], ExpandTabs(source[n - 1], c.tabStop)) << c.widthLine << ", source line " << n;
+    EXPECT_EQ(expanded, std::vector<std::string>{kMacroBody}) << c.widthLine;
+    ASSERT_GT(straddler, 0u) << c.widthLine;
+    if (c.straddlesAPage) {
+      EXPECT_EQ(listing[straddler + 1].substr(0, 7), "\fgpasm-") << c.widthLine << ": line 53 must end a page";
+    }
+  }
+}
+
+TEST_F(MpasmWinWithGpasmTest, DataDirectiveKeepsItsFurtherObjectCodeAfterTheWholeLine) {
+  const std::vector<std::string> source = LongLinesSource("; the default width, 132");
+  WriteFile(folder_ / "data.S", Joined(source));
+  std::vector<std::string> args = kAssemblerOptions;
+  args.push_back(folder_ / "data.S");
+  ASSERT_TRUE(RunProgram(folder_, MpasmWinPath(), args).result.Succeeded());
+  const std::vector<std::string> listing = Lines(ReadFile(folder_ / "data.LST"));
+  const std::string dataLine = source[source.size() - 3];
+  for (std::size_t i = 0; i + 6 < listing.size(); ++i) {
+    if (listing[i].size() <= 28 || listing[i].substr(28) != dataLine) continue;
+    // 32 bytes: three words on the line itself, then rows of three, the last with one.
+    char number[8];
+    std::snprintf(number, sizeof number, "%05zu", source.size() - 2);
+    EXPECT_EQ(listing[i].substr(6, 22), std::string(" 0201 0403 0605 ") + number + " ");
+    const char* const rows[] = {"       0807 0A09 0C0B ", "       0E0D 100F 1211 ", "       1413 1615 1817 ",
+                                "       1A19 1C1B 1E1D ", "       201F           "};
+    for (std::size_t r = 0; r < 5; ++r) EXPECT_EQ(listing[i + 1 + r], rows[r]) << "row " << r;
+    return;
+  }
+  ADD_FAILURE() << "the data directive is not whole on one line:\n" << ReadFile(folder_ / "data.LST");
+}
+
+// The optimiser's options include /q: errors still reach standard error and the error file.
+TEST_F(MpasmWinWithGpasmTest, ErrorsReachStandardErrorAndTheErrorFileEvenWhenQuiet) {
+  const std::string src = folder_ / "bad.S";
+  const std::string withErrors = " LIST  P = 18F452, R = DEC\n    ORG 0\n    MOVLW FOO\n    MESSG \"hello\"\n"
+                                 "    ERROR \"custom failure\"\n    MOVLW 0x1FF\nDONE BRA DONE\n    END\n";
+  const std::string warningOnly = " LIST  P = 18F452, R = DEC\n    ORG 0\n    MOVLW 0x1FF\nDONE BRA DONE\n    END\n";
+  const std::string error3 = src + ":3: Error[113] Symbol not previously defined: \"FOO\"\n";
+  const std::string message4 = src + ":4: Message[301] MESSAGE: \"hello\"\n";
+  const std::string error5 = src + ":5: Error[101] ERROR: (custom failure)\n";
+  const std::string outOfRange = "Argument out of range. Least significant bits used. 511 (0x1ff) => 255 (0xff)\n";
+  const std::string warning6 = src + ":6: Warning[202] " + outOfRange;
+  const std::string fileError3 = "Error[113]   " + src + " 3 : Symbol not previously defined: \"FOO\"\n";
+  const std::string fileMessage4 = "Message[301] " + src + " 4 : MESSAGE: \"hello\"\n";
+  const std::string fileError5 = "Error[101]   " + src + " 5 : ERROR: (custom failure)\n";
+  const std::string fileWarning6 = "Warning[202] " + src + " 6 : " + outOfRange;
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string shown;      // standard output and standard error together
+    std::string errorFile;  // "-": none
+  } cases[] = {
+      {"the optimiser's options", withErrors, kAssemblerOptions, 1, error3 + error5,
+       fileError3 + fileError5},
+      {"quiet, all messages", withErrors, {"/e+", "/w0", "/c-", "/q"}, 1, error3 + error5,
+       fileError3 + fileMessage4 + fileError5 + fileWarning6},
+      {"not quiet, all messages", withErrors, {"/e+", "/w0", "/c-"}, 1,
+       error3 + message4 + error5 + warning6, fileError3 + fileMessage4 + fileError5 + fileWarning6},
+      {"quiet, no error file", withErrors, {"/e-", "/w2", "/q"}, 1, error3 + error5, "-"},
+      {"quiet, a warning but no error", warningOnly, {"/e+", "/w0", "/q"}, 0, "",
+       "Warning[202] " + src + " 3 : " + outOfRange},
+  };
+  for (const Case& c : cases) {
+    fs::remove(folder_ / "bad.err");
+    WriteFile(src, c.source);
+    std::vector<std::string> args = c.options;
+    args.push_back(src);
+    const RunOutput run = RunProgram(folder_, MpasmWinPath(), args);
+    EXPECT_EQ(run.result.ending, ProcessResult::Ending::Exited) << c.name;
+    EXPECT_EQ(run.result.code, c.exitCode) << c.name;
+    EXPECT_EQ(run.output, c.shown) << c.name;
+    if (c.errorFile == "-") {
+      EXPECT_FALSE(fs::exists(folder_ / "bad.err")) << c.name;
+    } else {
+      EXPECT_EQ(ReadFile(folder_ / "bad.err"), c.errorFile) << c.name;
+    }
+  }
+  // Standard output stays clean: the reports are on standard error alone.
+  const RunOutput stdoutOnly =
+      RunProgram(folder_, "/bin/sh", {"-c", "\"$0\" /e+ /w0 \"$1\" 2>/dev/null", MpasmWinPath(), src});
+  EXPECT_EQ(stdoutOnly.output, "");
 }
 
 }  // namespace

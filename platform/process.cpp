@@ -27,6 +27,8 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 [[noreturn]] void StartChild(const char* path, char* const argv[], const ProcessOptions& options,
                              const char* outputFile, int captureFd, int reportFd) {
   if (options.output == ProcessOptions::Output::Capture) {
+    if (::dup2(captureFd, STDOUT_FILENO) < 0) goto failed;
+  } else if (options.output == ProcessOptions::Output::CaptureAll) {
     if (::dup2(captureFd, STDOUT_FILENO) < 0 || ::dup2(captureFd, STDERR_FILENO) < 0) goto failed;
   } else if (options.output == ProcessOptions::Output::ToStandardError) {
     if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) goto failed;
@@ -93,7 +95,8 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
   argv.push_back(nullptr);
   const std::string outputFile = options.outputFile;
 
-  const bool capture = options.output == ProcessOptions::Output::Capture;
+  const bool capture =
+      options.output == ProcessOptions::Output::Capture || options.output == ProcessOptions::Output::CaptureAll;
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
     result.code = errno;

@@ -6,9 +6,10 @@
 
 struct ProcessOptions {
   // Where the program's standard output goes. ToFile also sends its standard error into the
-  // file and gives it an empty standard input. Capture gathers standard output and standard
-  // error together into ProcessResult::output.
-  enum class Output { Inherit, ToStandardError, ToFile, Capture };
+  // file and gives it an empty standard input. Capture keeps standard output in
+  // ProcessResult::output and leaves standard error as it is; CaptureAll gathers both there,
+  // in the order written.
+  enum class Output { Inherit, ToStandardError, ToFile, Capture, CaptureAll };
   Output output = Output::Inherit;
   std::string outputFile;  // for ToFile: created, or emptied when it exists
 };
@@ -18,7 +19,7 @@ struct ProcessResult {
   Ending ending = Ending::NotStarted;
   // Exited: the exit code; Signalled: the signal number; NotStarted: the errno of the failure.
   int code = 0;
-  std::string output;  // for Output::Capture: what the program wrote, in the order written
+  std::string output;  // Capture and CaptureAll: what the program wrote
 
   bool Succeeded() const { return ending == Ending::Exited && code == 0; }
 };

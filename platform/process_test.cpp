@@ -108,4 +108,19 @@ TEST_F(ProcessTest, RedirectsOutputAsAsked) {
   EXPECT_EQ(unwritable.code, ENOENT);
 }
 
+TEST_F(ProcessTest, CapturesStandardOutputAlone) {
+  // More than a pipe holds, so a reader that waited for the end first would hang.
+  const std::string script =
+      Script("chatty", "echo first; echo to-stderr >&2; head -c 300000 /dev/zero | tr '\\0' x; echo; exit 4");
+  const ProcessResult result = RunProcess(script, {}, {ProcessOptions::Output::Capture, {}});
+  EXPECT_EQ(result.ending, ProcessResult::Ending::Exited);
+  EXPECT_EQ(result.code, 4);
+  EXPECT_EQ(result.output, "first\n" + std::string(300000, 'x') + "\n") << "standard error stays out";
+
+  const ProcessResult missing = RunProcess(dir_ + "/missing", {}, {ProcessOptions::Output::Capture, {}});
+  EXPECT_EQ(missing.ending, ProcessResult::Ending::NotStarted);
+  EXPECT_EQ(missing.code, ENOENT);
+  EXPECT_EQ(missing.output, "");
+}
+
 }  // namespace

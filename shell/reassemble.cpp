@@ -41,7 +41,7 @@ bool Reassemble(Run& run, Progress& progress, TApplication& application, TForm2&
     // What the assembler writes (its error lines) reaches the user after it has ended, above
     // the progress line rather than through it.
     const ProcessResult result =
-        RunProcess(executable, AssemblerArguments(run), {ProcessOptions::Output::Capture, {}});
+        RunProcess(executable, AssemblerArguments(run), {ProcessOptions::Output::CaptureAll, {}});
     form.PassOn(result.output);
     BringWindowBack(application, form);
     progress.ProcessMessages();

@@ -61,7 +61,8 @@ std::vector<std::string> GpasmArguments(const AssemblerOptions& options) {
   std::vector<std::string> args = {"--mpasm-compatible"};
   if (options.warningLevel >= 0) args.insert(args.end(), {"-w", std::to_string(options.warningLevel)});
   if (!options.caseSensitive) args.push_back("-i");
-  if (options.quiet) args.push_back("-q");
+  // No -q even for /q: gpasm's -q empties the error file as well. MpasmWin hides the
+  // warnings and messages of a quiet assembly itself.
   if (options.errorFile) args.push_back("-k");
   if (options.macroExpansion >= 0) args.push_back(options.macroExpansion ? "--expand=ON" : "--expand=OFF");
   if (!options.processor.empty()) args.insert(args.end(), {"-p", options.processor});

@@ -8,7 +8,7 @@ struct AssemblerOptions {
   bool errorFile = false;      // /e+: messages also into <base>.err
   bool listing = true;         // /l-: no listing
   bool caseSensitive = true;   // /c-: symbols compared without regard to letter case
-  bool quiet = false;          // /q
+  bool quiet = false;          // /q: errors only on the terminal
   int macroExpansion = -1;     // /m+ 1, /m- 0, -1 when not given
   int warningLevel = -1;       // /w0 all messages, /w1 warnings and errors, /w2 errors only
   std::string processor;       // /pPROC

@@ -50,30 +50,123 @@ void UpperCaseFirstWord(std::string& line) {
   }
 }
 
+// A listing line without its line end, and the line end as it was (LF, CR LF, or nothing
+// at the end of the text).
+struct ListingLine {
+  std::string_view text;
+  std::string_view end;
+};
+
+std::vector<ListingLine> SplitLines(std::string_view listing) {
+  std::vector<ListingLine> lines;
+  while (!listing.empty()) {
+    const std::size_t lf = listing.find('\n');
+    const std::size_t length = lf == std::string_view::npos ? listing.size() : lf + 1;
+    std::string_view text = listing.substr(0, lf == std::string_view::npos ? length : lf);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    lines.push_back({text, listing.substr(text.size(), length - text.size())});
+    listing.remove_prefix(length);
+  }
+  return lines;
+}
+
+// gpasm writes a source line's text from column 29 on, behind the address, the object code
+// and the line number; a source line that reaches the listing width (132 unless LIST C=
+// says otherwise) goes on in a line of 28 blanks, then more text, as often as needed.
+constexpr std::size_t SourceColumn = 28;
+constexpr std::size_t LineNumberColumn = 22;
+
+bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// The line-number field in front of the source text: five digits, or "    M" for a line of a
+// macro's expansion, then a blank. Only such a line can have continuations.
+bool IsSourceLine(std::string_view line) {
+  if (line.size() <= SourceColumn || line[SourceColumn - 1] != ' ') return false;
+  const std::string_view number = line.substr(LineNumberColumn, SourceColumn - 1 - LineNumberColumn);
+  if (number == "    M") return true;
+  for (char c : number)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A continuation holds at least one character of source text behind its blanks, and no more
+// than the listing width allows: it is no longer than the line it continues.
+bool IsContinuation(std::string_view line, std::size_t width) {
+  return line.size() > SourceColumn && line.size() <= width && AllBlanks(line.substr(0, SourceColumn));
+}
+
+// gpasm checks for the end of the page before it writes a continuation's blanks, so a new
+// page's heading can stand between a line and its continuation: the heading, the title and
+// subtitle lines, the column headings and an empty line. The number of lines of that block
+// at `at`, 0 when there is none.
+std::size_t HeadingBlockAt(const std::vector<ListingLine>& lines, std::size_t at) {
+  constexpr std::size_t BlockLines = 6;
+  if (at + BlockLines > lines.size() || !IsPageHeading(lines[at].text)) return 0;
+  if (lines[at + 3].text != "LOC    OBJECT CODE    LINE  SOURCE TEXT") return 0;
+  if (lines[at + 4].text != "  VALUE" || !lines[at + 5].text.empty()) return 0;
+  return BlockLines;
+}
+
+// gpasm repeats the "SYMBOL TABLE" heading on every page after the first of the table,
+// the pages of the memory map included; only the first "MEMORY USAGE MAP" ends the table.
+enum class Section { Program, SymbolTable, MemoryMap };
+
+void AppendArranged(std::string& out, const ListingLine& listingLine, Section& section, bool upperCaseSymbols) {
+  std::string line(listingLine.text);
+  if (IsPageHeading(line)) {
+    if (line[0] != FormFeed) line.insert(line.begin(), FormFeed);
+  } else if (section == Section::Program && StartsWith(line, "SYMBOL TABLE")) {
+    section = Section::SymbolTable;
+  } else if (section == Section::SymbolTable && StartsWith(line, "MEMORY USAGE MAP")) {
+    section = Section::MemoryMap;
+  } else if (section == Section::SymbolTable && upperCaseSymbols) {
+    UpperCaseFirstWord(line);
+  }
+  out += line;
+  out += listingLine.end;
+}
+
+// Appends the source line at `first` with all its continuations joined on, so that the
+// readers find the whole source text from column 29 of one line; page heading blocks that
+// stood between its parts follow it. Returns the index of the line after the last part.
+std::size_t AppendJoined(std::string& out, const std::vector<ListingLine>& lines, std::size_t first,
+                         Section& section, bool upperCaseSymbols) {
+  const std::size_t width = lines[first].text.size();
+  std::string joined(lines[first].text);
+  std::vector<std::size_t> headingBlocks;
+  std::size_t last = first;
+  // Only a part that filled the whole width was cut short.
+  while (lines[last].text.size() == width) {
+    const std::size_t block = HeadingBlockAt(lines, last + 1);
+    const std::size_t next = last + 1 + block;
+    if (next >= lines.size() || !IsContinuation(lines[next].text, width)) break;
+    if (block != 0) headingBlocks.push_back(last + 1);
+    joined += lines[next].text.substr(SourceColumn);
+    last = next;
+  }
+  out += joined;
+  out += lines[last].end;
+  for (std::size_t start : headingBlocks)
+    for (std::size_t i = start; i < start + HeadingBlockAt(lines, start); ++i)
+      AppendArranged(out, lines[i], section, upperCaseSymbols);
+  return last + 1;
+}
+
 }  // namespace
 
 std::string ArrangeListing(std::string_view gpasmListing, bool upperCaseSymbols) {
   std::string out;
   out.reserve(gpasmListing.size() + 64);
-  // gpasm repeats the "SYMBOL TABLE" heading on every page after the first of the table,
-  // the pages of the memory map included; only the first "MEMORY USAGE MAP" ends the table.
-  enum class Section { Program, SymbolTable, MemoryMap } section = Section::Program;
-  while (!gpasmListing.empty()) {
-    const std::size_t lf = gpasmListing.find('\n');
-    const std::size_t length = lf == std::string_view::npos ? gpasmListing.size() : lf + 1;
-    std::string line(gpasmListing.substr(0, length));
-    gpasmListing.remove_prefix(length);
-
-    if (IsPageHeading(line)) {
-      if (line[0] != FormFeed) line.insert(line.begin(), FormFeed);
-    } else if (section == Section::Program && StartsWith(line, "SYMBOL TABLE")) {
-      section = Section::SymbolTable;
-    } else if (section == Section::SymbolTable && StartsWith(line, "MEMORY USAGE MAP")) {
-      section = Section::MemoryMap;
-    } else if (section == Section::SymbolTable && upperCaseSymbols) {
-      UpperCaseFirstWord(line);
+  const std::vector<ListingLine> lines = SplitLines(gpasmListing);
+  Section section = Section::Program;
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    if (section == Section::Program && IsSourceLine(lines[i].text)) {
+      i = AppendJoined(out, lines, i, section, upperCaseSymbols);
+    } else {
+      AppendArranged(out, lines[i], section, upperCaseSymbols);
+      ++i;
     }
-    out += line;
   }
   return out;
 }

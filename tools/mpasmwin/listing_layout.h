@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
-// The listing text with a form feed in front of every page heading that lacks one, and,
-// when `upperCaseSymbols`, the names in the symbol table upper-cased (ASCII letters only).
+// The listing text with every source line that gpasm wrapped at the listing width joined
+// back into one line (before the symbol table), a form feed in front of every page heading
+// that lacks one, and, when `upperCaseSymbols`, the names in the symbol table upper-cased
+// (ASCII letters only).
 std::string ArrangeListing(std::string_view gpasmListing, bool upperCaseSymbols);
 
 // Where the listing of `base` (the source path without extension) goes: the existing file

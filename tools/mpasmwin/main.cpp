@@ -1,7 +1,8 @@
 // MpasmWin: assembles a PIC18 source with gputils' gpasm, taking the classic assembler's
 // options (/e+ /l+ /x- /w2 /c- /m+ /q /pPROC /dSYM=VAL, the source last), and leaves the
-// listing as <base>.LST beside the source in the layout the optimiser reads. Exits with
-// gpasm's exit code.
+// listing as <base>.LST beside the source in the layout the optimiser reads. Errors always
+// reach standard error, one "FILE:LINE: Error[NNN] text" line each. Exits with gpasm's
+// exit code.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "platform/process.h"
 #include "tools/mpasmwin/assembler_options.h"
+#include "tools/mpasmwin/gpasm_reports.h"
 #include "tools/mpasmwin/listing_layout.h"
 
 namespace {
@@ -99,10 +101,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "MpasmWin: gpasm not found; install gputils (Debian/Ubuntu: apt-get install gputils)\n");
     return GpasmMissing;
   }
-  const std::string target = ListingPathFor(BaseNameOf(SourceArgument(options)));
-  // gpasm reports on standard output; our messages all go to standard error.
-  const ProcessResult result =
-      RunProcess(gpasm, GpasmArguments(options), {ProcessOptions::Output::ToStandardError, {}});
+  const std::string source = SourceArgument(options);
+  const std::string target = ListingPathFor(BaseNameOf(source));
+  // gpasm reports on standard output; what it reports goes to our standard error, like all
+  // of our messages.
+  const ProcessResult result = RunProcess(gpasm, GpasmArguments(options), {ProcessOptions::Output::Capture, {}});
+  const ShownReports reports = ShowGpasmReports(result.output, options.quiet, source);
+  std::fwrite(reports.text.data(), 1, reports.text.size(), stderr);
   if (result.ending != ProcessResult::Ending::Exited) {
     std::fprintf(stderr, "MpasmWin: %s\n", DescribeEnding(gpasm, result).c_str());
     return result.ending == ProcessResult::Ending::Signalled ? 128 + result.code : GpasmMissing;
@@ -110,6 +115,9 @@ int main(int argc, char** argv) {
   // The listing is arranged whether or not the assembly succeeded: its error lines are
   // what the user reads.
   const bool placed = PlaceListing(options, target);
+  if (result.code != 0 && !reports.anyError)
+    std::fprintf(stderr, "MpasmWin: %s: gpasm ended with exit code %d and reported no error\n", source.c_str(),
+                 result.code);
   if (result.code != 0) return result.code;
   return placed ? 0 : 1;
 }
