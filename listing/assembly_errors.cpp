@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "listing/listing_pass.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
-#include "listing/text_file.h"
 
 namespace {
 
@@ -37,11 +37,6 @@ bool IsErrorCountAboveZero(std::string_view line) {
   return false;
 }
 
-std::string_view TrimEnd(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 bool RecordsAssemblyError(std::string_view line) {
@@ -51,29 +46,10 @@ bool RecordsAssemblyError(std::string_view line) {
 }
 
 bool CheckAssemblyErrors(Run& run) {
-  const std::string& listing = run.ListingFileName;
-  try {
-    ListingFileReader reader;
-    if (!reader.Open(listing)) {
-      run.Failure.Note(listing, "cannot open", reader.ErrorNumber());
-      return false;
-    }
-    std::string line;
-    bool more = true;
-    while (more) {
-      more = reader.ReadLine(line);
-      if (RecordsAssemblyError(line)) {
-        run.Failure.Note(listing, "the assembly failed: " + std::string(TrimEnd(line)));
-        return false;
-      }
-    }
-    if (reader.Failed()) {
-      run.Failure.Note(listing, "cannot read", reader.ErrorNumber());
-      return false;
-    }
-    return true;
-  } catch (...) {
-    run.Failure.NoteCurrentException(listing);
-    return false;
-  }
+  // The first stage's one pass over the listing: the readers after this take their parts.
+  ReadListingPass(run);
+  if (!run.Gathered.opened) return false;
+  if (run.Gathered.firstErrorLine.empty()) return true;
+  run.Failure.Note(run.ListingFileName, "the assembly failed: " + run.Gathered.firstErrorLine);
+  return false;
 }

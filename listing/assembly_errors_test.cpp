@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "listing/listing_reader.h"
 #include "listing/run.h"
+#include "listing/symbol_table.h"
 #include "platform/platform_test_support.h"
 
 namespace {
@@ -80,6 +84,26 @@ TEST_F(CheckAssemblyErrorsTest, AcceptsACleanListingAndSaysWhyItCannotRead) {
   ListingFileName = dir_.Path();
   EXPECT_FALSE(CheckAssemblyErrors());
   EXPECT_EQ(LastFailure().cause, "cannot open: Is a directory");
+}
+
+// The first stage reads its listing once: the check's pass over the file gathers the symbol
+// table and the program lines too, and the readers take them from it.
+TEST_F(CheckAssemblyErrorsTest, TheReadersTakeWhatTheChecksPassGathered) {
+  ListingFileName = dir_.Write("PROG.LST",
+                               "000000 0E01           00001     movlw 1\n"
+                               "SYMBOL TABLE\n"
+                               "  LABEL   VALUE\n"
+                               "START   00000000\n"
+                               "Errors   :     0\n");
+  ASSERT_TRUE(CheckAssemblyErrors());
+  std::filesystem::remove(ListingFileName);
+  ASSERT_TRUE(ReadSymbolTable(*this));
+  ASSERT_TRUE(ReadListing(*this));
+  EXPECT_EQ(SymbolList.LookupSymbol("START"), 0);
+  EXPECT_EQ(ListingLines.Items(), std::vector<std::string>{"000000 0E01           00001     MOVLW 1"});
+  // Taken once: the next stage's readers read the listing anew.
+  EXPECT_FALSE(ReadSymbolTable(*this));
+  EXPECT_EQ(Failure.cause, "cannot open: No such file or directory");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/listing_pass.h"
 #include "listing/run_failure.h"
 #include "listing/symbol_table.h"
 #include "platform/string_list.h"
@@ -21,6 +22,8 @@ struct Run {
   SymbolTable SymbolList;
   TStringList ListingLines;
   std::uint32_t LineCount = 0;
+  // What the stage's one pass over the listing found, for the readers still to take it.
+  ListingGathered Gathered;
 
   // The bytes the last rewriting pass added to the code (negative: removed), as it left them.
   std::int32_t AddressShift = 0;

@@ -59,6 +59,15 @@ std::int32_t HexToInt(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
+std::uint32_t DecimalPrefix(std::string_view text) {
+  std::uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10u + static_cast<std::uint32_t>(c - '0');
+  }
+  return value;
+}
+
 std::int32_t ParseListingLine(const char* line) {
   if (line == nullptr || (line[0] != '0' && line[0] != '1')) return -1;
   // The address field ends at the first blank, where HexToInt stops in any case.

@@ -34,6 +34,9 @@ inline bool FindTextIs(std::string_view text, std::string_view line, std::uint32
 
 // Hexadecimal digits from the start, up to the first other character; 32-bit arithmetic.
 std::int32_t HexToInt(const char* text);
+// Decimal digits from the start, up to the first other character; the value wraps modulo
+// 2^32, as the assembler's does.
+std::uint32_t DecimalPrefix(std::string_view text);
 
 // Address field of a listing line (from column 1 when it begins with 0 or 1), -1 otherwise.
 std::int32_t ParseListingLine(const char* line);

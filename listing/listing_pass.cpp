@@ -1,0 +1,216 @@
+#include "listing/listing_pass.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "listing/assembly_errors.h"
+#include "listing/line_layout.h"
+#include "listing/run.h"
+#include "listing/scanner.h"
+#include "listing/text_file.h"
+
+namespace {
+
+// ---- The program lines ----------------------------------------------------------------
+
+// Shorter lines carry no source text (a line number alone, a page heading's tail).
+constexpr std::size_t ShortestKeptLine = SourceTextStart;
+
+enum class LineVerdict { Take, Drop, EndOfProgram };
+
+// The reader compares on upper case and keeps every column where the listing put it, so
+// only the end of the line is trimmed.
+void UpperAndTrimEnd(std::string_view line, std::string& upper) {
+  UpperAsciiInto(line, upper);
+  while (!upper.empty() && static_cast<unsigned char>(upper.back()) <= 32) upper.pop_back();
+}
+
+// A form feed starts every page after the first; its heading, and any line that begins with
+// a tab or another control byte, is no program line.
+bool BeginsWithControlOrHighByte(std::string_view line) {
+  const unsigned char first = static_cast<unsigned char>(line.front());
+  return first < 32 || first >= 128;
+}
+
+bool WordInSourceStart(std::string_view word, std::string_view line) {
+  const std::uint32_t column = FindWordUpTo(word, line, SourceColumn + 1);
+  return column >= SourceColumn - 1;
+}
+
+// The tests in their order; where they overlap, the earlier one decides.
+LineVerdict JudgeListingLine(std::string_view line) {
+  if (line.empty() || BeginsWithControlOrHighByte(line)) return LineVerdict::Drop;
+  // The symbol table follows the last program line.
+  if (FindWordIs("SYMBOL", line, 1)) return LineVerdict::EndOfProgram;
+  if (FindWordIs("RAM_BANK", line, SourceColumn)) return LineVerdict::Drop;
+  // The processor directive (" LIST  P=18F...") must reach the rewritten source.
+  if (FindTextIs("LIST  P", line, SourceColumn + 1)) return LineVerdict::Take;
+  if (WordInSourceStart("LIST", line)) return LineVerdict::Drop;
+  if (WordInSourceStart("NOLIST", line)) return LineVerdict::Drop;
+  if (FindWordIs("LOC", line, 1)) return LineVerdict::Drop;  // the column heading
+  if (FindWordIs("MESSAGE[308]:", line, 1)) return LineVerdict::Drop;
+  if (FindWordIs("MPASM", line, 1)) return LineVerdict::Drop;  // the page heading
+  if (line.size() < ShortestKeptLine) return LineVerdict::Drop;
+  return LineVerdict::Take;
+}
+
+// ---- The symbol table -------------------------------------------------------------------
+
+// The table starts at a line the assembler begins with "SYMBOL" in upper case and ends at
+// its memory usage map; the heading of the table follows its first line.
+constexpr std::string_view SectionStart = "SYMBOL";
+constexpr std::string_view SectionEnd = "MEMORY USAGE MAP";
+
+// The table's end is recognised in any letter case, its start only in upper case.
+bool IsSectionEnd(std::string_view line) {
+  if (line.size() < SectionEnd.size()) return false;
+  for (std::size_t i = 0; i < SectionEnd.size(); ++i)
+    if (UpperAscii(line[i]) != SectionEnd[i]) return false;
+  return true;
+}
+
+// The assembler writes a value in hexadecimal with leading zeros ("00000F80") and in decimal
+// otherwise; a second word that begins with neither a digit nor "00" is a repeated heading.
+bool ReadSymbolValue(const char* text, std::uint32_t& value) {
+  if (text[0] == '0' && text[1] == '0') {
+    value = static_cast<std::uint32_t>(HexToInt(text));
+    return true;
+  }
+  if (text[0] >= '0' && text[0] <= '9') {
+    value = DecimalPrefix(text);
+    return true;
+  }
+  return false;
+}
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// A form feed before a name (a page break inside the table) is not part of the name.
+std::string_view TrimName(std::string_view name) {
+  while (!name.empty() && IsTrimmed(name.front())) name.remove_prefix(1);
+  while (!name.empty() && IsTrimmed(name.back())) name.remove_suffix(1);
+  return name;
+}
+
+// Turns a table line into an entry, when it holds a name and a value.
+void AddSymbolEntry(Scanner& scanner, std::string_view line, SymbolTable& symbols, std::string& entry) {
+  scanner.SetLineBuffer(line);
+  scanner.ScanPos = 0;
+  scanner.ReadToken();
+  if (scanner.TokenBuffer[0] == '\0') return;
+  entry.assign(TrimName(scanner.Token()));
+  scanner.SkipBlanks();
+  scanner.ReadToken();
+  if (scanner.TokenBuffer[0] == '\0') return;
+  std::uint32_t value;
+  if (!ReadSymbolValue(scanner.TokenBuffer, value)) return;
+  entry += ',';
+  entry += std::to_string(value);
+  symbols.Add(entry);
+}
+
+// Where the pass stands in the symbol table: only lines ended by a line feed are examined.
+enum class TableState { Searching, Heading, Entries, Done };
+
+class PassOverLines {
+ public:
+  explicit PassOverLines(Run& run) : run_(run) {}
+
+  // Handles one line; `lineFeedEnded` is false for the read that met the end of the file,
+  // whose text the symbol table never takes.
+  void Take(std::string_view line, bool lineFeedEnded) {
+    if (run_.Gathered.firstErrorLine.empty() && RecordsAssemblyError(line)) {
+      std::string_view text = line;
+      while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+      run_.Gathered.firstErrorLine.assign(text);
+    }
+    if (lineFeedEnded && table_ != TableState::Done) TakeTableLine(line);
+    if (!programEnded_) TakeProgramLine(line);
+  }
+
+  bool TableFound() const { return table_ != TableState::Searching; }
+
+ private:
+  void TakeTableLine(std::string_view line) {
+    switch (table_) {
+      case TableState::Searching:
+        if (line.substr(0, SectionStart.size()) == SectionStart) table_ = TableState::Heading;
+        break;
+      case TableState::Heading:
+        table_ = TableState::Entries;
+        break;
+      case TableState::Entries:
+        if (IsSectionEnd(line)) table_ = TableState::Done;
+        else AddSymbolEntry(scanner_, line, run_.SymbolList, entry_);
+        break;
+      case TableState::Done:
+        break;
+    }
+  }
+
+  void TakeProgramLine(std::string_view line) {
+    UpperAndTrimEnd(line, upper_);
+    const LineVerdict verdict = JudgeListingLine(upper_);
+    if (verdict == LineVerdict::EndOfProgram) programEnded_ = true;
+    if (verdict == LineVerdict::Take) run_.ListingLines.Add(upper_);
+  }
+
+  Run& run_;
+  Scanner scanner_;
+  std::string upper_;
+  std::string entry_;
+  TableState table_ = TableState::Searching;
+  bool programEnded_ = false;
+};
+
+void Pass(Run& run) {
+  ListingGathered& gathered = run.Gathered;
+  ListingFileReader reader;
+  gathered.opened = reader.Open(run.ListingFileName);
+  if (!gathered.opened) {
+    run.Failure.Note(run.ListingFileName, "cannot open", reader.ErrorNumber());
+    gathered.symbols = gathered.programLines = false;
+    return;
+  }
+  // A kept line holds 28 characters or more and a line feed: the file's size bounds both the
+  // lines and their characters. Reserved room that is never filled costs no memory.
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(run.ListingFileName, error);
+  if (!error)
+    run.ListingLines.Reserve(static_cast<std::size_t>(bytes / (ShortestKeptLine + 1) + 1),
+                             static_cast<std::size_t>(bytes));
+  PassOverLines pass(run);
+  std::string line;
+  // The text of the read that meets the end of the file is handled too: a last line without
+  // a line feed is a program line, but no table line.
+  bool moreLines = true;
+  while (moreLines) {
+    moreLines = reader.ReadLine(line);
+    pass.Take(line, moreLines);
+  }
+  run.LineCount = static_cast<std::uint32_t>(run.ListingLines.Count());
+  if (reader.Failed()) {
+    run.Failure.Note(run.ListingFileName, "cannot read", reader.ErrorNumber());
+    gathered.symbols = gathered.programLines = false;
+    return;
+  }
+  gathered.programLines = true;
+  gathered.symbols = pass.TableFound();
+}
+
+}  // namespace
+
+void ReadListingPass(Run& run) {
+  run.Gathered = ListingGathered{};
+  run.SymbolList.Clear();
+  run.SymbolList.Add("");
+  run.ListingLines.Clear();
+  try {
+    Pass(run);
+  } catch (...) {
+    run.Failure.NoteCurrentException(run.ListingFileName);
+    run.LineCount = static_cast<std::uint32_t>(run.ListingLines.Count());
+    run.Gathered.symbols = run.Gathered.programLines = false;
+  }
+}

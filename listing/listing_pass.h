@@ -1,0 +1,22 @@
+#pragma once
+// One pass over a listing's bytes gathers everything a stage reads from it: whether a line
+// records an assembly error, the symbol table (into run.SymbolList) and the program lines
+// (into run.ListingLines). The readers of a stage take their parts of that one pass
+// (run.Gathered) instead of reading the file again.
+#include <optional>
+#include <string>
+
+struct Run;
+
+// What the last pass found, each part waiting for the reader that takes it once; a reader that
+// finds nothing waiting for it makes a pass of its own.
+struct ListingGathered {
+  std::optional<bool> symbols;       // ReadSymbolTable's result
+  std::optional<bool> programLines;  // ReadListing's result
+  bool opened = false;
+  // The first line that records an assembly error, trailing blanks removed; empty when none.
+  std::string firstErrorLine;
+};
+
+// Reads run.ListingFileName once; notes in run.Failure why the file could not be read.
+void ReadListingPass(Run& run);
