@@ -2,9 +2,11 @@
 // The state of one optimiser run, created at start-up and handed to every step: the run
 // settings, the listing as read at the start of each stage, and why the run failed.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "listing/listing_pass.h"
+#include "listing/pending_source.h"
 #include "listing/run_failure.h"
 #include "listing/symbol_table.h"
 #include "platform/string_list.h"
@@ -27,6 +29,12 @@ struct Run {
 
   // The bytes the last rewriting pass added to the code (negative: removed), as it left them.
   std::int32_t AddressShift = 0;
+
+  // When set, the call and jump shortening hands its new source on (PendingSource) instead of
+  // writing it, and the bank-select pass writes it once on its way through; whatever is still
+  // pending is written before the assembly.
+  bool HoldNewSource = false;
+  std::unique_ptr<::PendingSource> PendingSource;
 
   RunFailure Failure;
 };

@@ -37,18 +37,25 @@ class ListingFileReader {
 
 bool FileExists(const std::string& path);
 
+// Where the lines of a new text go: a file, or a pass that filters them on their way to one.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void WriteLine(std::string_view text) = 0;
+};
+
 // Writes a text file whole or not at all: lines go to a temporary file in the target's
 // folder, which replaces the target (keeping its permissions) only on Commit. Every line
 // ends in CR LF. Destroying an uncommitted writer removes the temporary file.
-class TextFileWriter {
+class TextFileWriter : public LineSink {
  public:
   TextFileWriter() = default;
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
-  ~TextFileWriter();
+  ~TextFileWriter() override;
 
   bool Open(const std::string& target);  // false when no temporary file can be created
-  void WriteLine(std::string_view text);
+  void WriteLine(std::string_view text) override;
   // Flushes, closes and renames over the target; false (target untouched) on any error.
   bool Commit();
   void Abandon();

@@ -26,17 +26,17 @@ bool SingleSkipAllowed(std::int64_t delta, std::string_view reg, std::uint8_t op
   return delta == SingleSkipDistance && optimiseLevel >= SingleSkipLevel && !IsStatus(reg) && !bitTestNext;
 }
 
-void WriteInstruction(TextFileWriter& out, std::string_view mnemonic, std::string_view operands) {
+void WriteInstruction(LineSink& out, std::string_view mnemonic, std::string_view operands) {
   out.WriteLine(InstructionLine(mnemonic, operands));
 }
 
 // Skip line whose skip passes over the jump written after it when the jump is not to be taken.
-void WriteSkipOverJump(TextFileWriter& out, const BitTest& test) {
+void WriteSkipOverJump(LineSink& out, const BitTest& test) {
   WriteInstruction(out, test.jumpIfSet != 0 ? SkipIfClear : SkipIfSet, BitOperands(test.reg, test.bit, test.access));
 }
 
 // The single skip passes over the one word before the label when the jump is to be taken.
-void WriteSingleSkip(TextFileWriter& out, const BitTest& test) {
+void WriteSingleSkip(LineSink& out, const BitTest& test) {
   WriteInstruction(out, test.jumpIfSet != 0 ? SkipIfSet : SkipIfClear, BitOperands(test.reg, test.bit, test.access));
 }
 
@@ -123,7 +123,7 @@ bool BitTestPlaceholders::At(std::int64_t address) const {
   return std::binary_search(addresses_.begin(), addresses_.end(), address);
 }
 
-void WritePlaceholderForm(TextFileWriter& out, PlaceholderForm form, const BitTest& test, std::string_view label,
+void WritePlaceholderForm(LineSink& out, PlaceholderForm form, const BitTest& test, std::string_view label,
                           std::int32_t& addressShift) {
   switch (form) {
     case PlaceholderForm::RelativeCall:
@@ -161,17 +161,17 @@ void WritePlaceholderForm(TextFileWriter& out, PlaceholderForm form, const BitTe
   addressShift += FormBytes(form) - WordBytes;
 }
 
-void WriteCall(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label,
+void WriteCall(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift) {
   WritePlaceholderForm(out, ChooseCallForm(origin, target), BitTest{}, label, addressShift);
 }
 
-void WriteJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label,
+void WriteJump(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift) {
   WritePlaceholderForm(out, ChooseJumpForm(origin, target), BitTest{}, label, addressShift);
 }
 
-void WriteConditionalJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
+void WriteConditionalJump(LineSink& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
                           std::string_view reg, int bit, std::string_view label, int access,
                           std::uint8_t optimiseLevel, bool bitTestNext, std::int32_t& addressShift) {
   const BitTest test{jumpIfSet, reg, bit, access};

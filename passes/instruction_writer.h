@@ -12,13 +12,13 @@
 #include "listing/text_file.h"
 #include "platform/string_list.h"
 
-void WriteCall(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label,
+void WriteCall(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift);
-void WriteJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, std::string_view label,
+void WriteJump(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift);
 // `optimiseLevel` allows the single skip from 2 on; `bitTestNext`: the word after the
 // placeholder is a bit-test placeholder, so no single skip may pass over it.
-void WriteConditionalJump(TextFileWriter& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
+void WriteConditionalJump(LineSink& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
                           std::string_view reg, int bit, std::string_view label, int access,
                           std::uint8_t optimiseLevel, bool bitTestNext, std::int32_t& addressShift);
 
@@ -73,5 +73,5 @@ PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t targ
 
 // Writes the lines of `form` and adds the bytes it takes beyond one word to the address shift.
 // `test` is looked at only by the forms that test a bit.
-void WritePlaceholderForm(TextFileWriter& out, PlaceholderForm form, const BitTest& test, std::string_view label,
+void WritePlaceholderForm(LineSink& out, PlaceholderForm form, const BitTest& test, std::string_view label,
                           std::int32_t& addressShift);

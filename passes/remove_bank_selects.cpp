@@ -1,9 +1,7 @@
 #include "passes/remove_bank_selects.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "listing/compiler_markers.h"
 #include "listing/progress.h"
@@ -21,115 +19,159 @@ namespace {
 constexpr std::string_view InterveningTexts[] = {"EQU $",  "MOVLW ", "IORLW ", "XORLW ",
                                                  "SUBLW ", "ANDLW ", "ADDLW "};
 
-std::string UpperCased(std::string_view text) {
-  std::string upper;
-  UpperAsciiInto(text, upper);
-  return upper;
-}
-
-// Puts a line into the scanner and tells whether its first token is `text`.
-bool FirstTokenIs(Scanner& scanner, std::string_view line, std::string_view text) {
-  scanner.SetLineBuffer(line);
-  return scanner.FirstTokenIs(text);
-}
-
-bool IsInterveningLine(const std::string& upperLine) {
+bool IsInterveningLine(std::string_view upperLine) {
   for (std::string_view text : InterveningTexts)
-    if (upperLine.find(text) != std::string::npos) return true;
+    if (upperLine.find(text) != std::string_view::npos) return true;
   return false;
 }
 
-// The compiler's inline assembler goes through untouched, in its own case; the start line keeps
-// only its marker. Returns the index of the line after the block's end line. A block still
-// open at the end of the source reads past the last line, which throws.
-std::size_t CopyBlock(Scanner& scanner, const TStringList& input, std::size_t start, TStringList& output) {
-  output.Add(InlineBlockStart);
-  std::size_t index = start;
-  do {
-    ++index;
-    output.Add(input.Get(index));
-  } while (!FirstTokenIs(scanner, input.Get(index), InlineBlockEnd));
-  return index + 1;
-}
-
-struct SweepRules {
-  bool allowIntervening;  // the first sweep lets one intervening line stand between the pair
+// A line as the sweep holds it while it waits for the lines after it: its text as it came,
+// upper-cased, and whether it stands in the shadow of a skip instruction.
+struct HeldLine {
+  std::string raw;
+  std::string upper;
+  bool shadowed = false;
 };
 
-// The bank select B at `index`, its upper-cased text in `bankSelect`. When the candidate line
-// (the next one, or the one after an intervening line) is a MOVLB too, B goes and the candidate
-// is written anew; a B in the shadow of a skip instruction stays, since dropping it would
-// change what the skip skips. Returns the index of the next line to handle.
-std::size_t HandleBankSelect(Scanner& scanner, const TStringList& input, std::size_t index,
-                             const std::string& bankSelect, const SweepRules& rules, SkipShadow& shadow,
-                             TStringList& output) {
-  std::size_t candidate = index + 1;
-  std::string intervening;
-  bool hasIntervening = false;
-  if (rules.allowIntervening) {
-    intervening = UpperCased(input.Get(index + 1));
-    if (IsInterveningLine(intervening)) {
-      hasIntervening = true;
-      candidate = index + 2;
-    }
+}  // namespace
+
+BankSelectSweep::BankSelectSweep(bool allowIntervening, LineSink& out)
+    : allowIntervening_(allowIntervening), out_(out) {}
+
+void BankSelectSweep::WriteLine(std::string_view line) {
+  pushedAny_ = true;
+  // A skip instruction skips the one instruction after it; whether the line stands in that
+  // place depends on the lines before it alone.
+  const bool shadowed = shadow_.OverNextLine();
+  shadow_.Pass(line);
+  Take(line, shadowed);
+}
+
+bool BankSelectSweep::FirstTokenIs(std::string_view line, std::string_view text) {
+  scanner_.SetLineBuffer(line);
+  return scanner_.FirstTokenIs(text);
+}
+
+void BankSelectSweep::Take(std::string_view line, bool shadowed) {
+  switch (state_) {
+    case State::Ordinary:
+      UpperAsciiInto(line, upper_);
+      if (FirstTokenIs(upper_, InlineBlockStart)) {
+        // The start line keeps only its marker.
+        out_.WriteLine(InlineBlockStart);
+        state_ = State::InBlock;
+      } else if (scanner_.Token() == "MOVLB") {
+        bankSelect_.assign(upper_);
+        bankSelectShadowed_ = shadowed;
+        state_ = State::AfterBankSelect;
+      } else {
+        out_.WriteLine(upper_);
+      }
+      return;
+    case State::InBlock:
+      // The compiler's inline assembler goes through untouched, in its own case; only an end
+      // marker written in upper case closes the block.
+      out_.WriteLine(line);
+      if (FirstTokenIs(line, InlineBlockEnd)) state_ = State::Ordinary;
+      return;
+    case State::AfterBankSelect:
+      UpperAsciiInto(line, upper_);
+      if (allowIntervening_ && IsInterveningLine(upper_)) {
+        intervening_.assign(line);
+        interveningUpper_.assign(upper_);
+        interveningShadowed_ = shadowed;
+        state_ = State::AfterIntervening;
+        return;
+      }
+      Resolve(line, shadowed, false);
+      return;
+    case State::AfterIntervening:
+      UpperAsciiInto(line, upper_);
+      Resolve(line, shadowed, true);
+      return;
   }
-  const bool candidateIsBankSelect = FirstTokenIs(scanner, UpperCased(input.Get(candidate)), "MOVLB");
+}
+
+// The bank select B waits in bankSelect_; `candidate` is the line after it, or after the
+// intervening line. When the candidate is a MOVLB too, B goes and the candidate is written
+// anew; otherwise B stays and the lines after it are handled in their own turn. A B in the
+// shadow of a skip instruction stays, since dropping it would change what the skip skips.
+void BankSelectSweep::Resolve(std::string_view candidate, bool candidateShadowed, bool hasIntervening) {
+  const bool candidateIsBankSelect = FirstTokenIs(upper_, "MOVLB");
   // A skip instruction whose comment holds one of the searched texts may pass for the
   // intervening line; it can skip the second MOVLB, so then the first one still counts.
-  const bool candidateMaySkip = hasIntervening && ClassifySkipLine(intervening) == SkipLineKind::SkipInstruction;
-  if (candidateIsBankSelect && !candidateMaySkip && !shadow.PrecededBySkipInstruction(index)) {
-    if (hasIntervening) output.Add(intervening);
-    scanner.ReadRestOfLine();
-    output.Add(InstructionLine("MOVLB", scanner.Token()));
-    return candidate + 1;
+  const bool candidateMaySkip =
+      hasIntervening && ClassifySkipLine(interveningUpper_) == SkipLineKind::SkipInstruction;
+  state_ = State::Ordinary;
+  if (candidateIsBankSelect && !candidateMaySkip && !bankSelectShadowed_) {
+    if (hasIntervening) out_.WriteLine(interveningUpper_);
+    scanner_.ReadRestOfLine();
+    out_.WriteLine(InstructionLine("MOVLB", scanner_.Token()));
+    return;
   }
-  output.Add(bankSelect);
-  return index + 1;
+  out_.WriteLine(bankSelect_);
+  const std::string held(candidate);
+  if (hasIntervening) {
+    const std::string intervening = intervening_;
+    Take(intervening, interveningShadowed_);
+  }
+  Take(held, candidateShadowed);
 }
 
-// One pass over the whole source. An empty source reads past its end at once, which throws.
-void Sweep(const TStringList& input, TStringList& output, const SweepRules& rules) {
-  output.Reserve(input.Count(), input.CharCount());  // a sweep never adds a line
-  SkipShadow shadow(input.Count(), [&input](std::size_t i) -> std::string_view { return input.Get(i); });
-  Scanner scanner;
-  std::size_t index = 0;
-  std::string current;  // one buffer for every line's upper-cased text
-  do {
-    UpperAsciiInto(input.Get(index), current);
-    if (FirstTokenIs(scanner, current, InlineBlockStart)) {
-      index = CopyBlock(scanner, input, index, output);
-    } else if (scanner.Token() == "MOVLB") {
-      index = HandleBankSelect(scanner, input, index, current, rules, shadow, output);
-    } else {
-      output.Add(current);
-      ++index;
-    }
-  } while (index < input.Count());
+bool BankSelectSweep::Finish() const { return pushedAny_ && state_ == State::Ordinary; }
+
+namespace {
+
+// Both sweeps, the second fed by the first, with the result going to `out`. False when the
+// source ended where a sweep needed one more line; `out` then holds a part that must go.
+template <typename ProduceLines>
+bool SweepSource(ProduceLines produce, LineSink& out) {
+  BankSelectSweep second(false, out);
+  BankSelectSweep first(true, second);
+  produce(first);
+  return first.Finish() && second.Finish();
 }
 
-// The sweep's result becomes the next input; the output starts empty again.
-void MoveBack(TStringList& output, TStringList& input) {
-  std::swap(input, output);
-  output.Clear();
-}
+// Lines of the source as read back from a file: a line ends at CR, LF or CR LF.
+class SplitAtCarriageReturns : public LineSink {
+ public:
+  explicit SplitAtCarriageReturns(LineSink& out) : out_(out) {}
+  void WriteLine(std::string_view text) override {
+    for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos; text.remove_prefix(cr + 1))
+      out_.WriteLine(text.substr(0, cr));
+    out_.WriteLine(text);
+  }
 
-bool WriteSource(const std::string& path, const TStringList& lines) {
-  TextFileWriter writer;
-  if (!writer.Open(path)) return false;
-  for (std::string_view line : lines) writer.WriteLine(line);
-  return writer.Commit();
-}
+ private:
+  LineSink& out_;
+};
 
-bool RemoveBankSelectsOrThrow(const Run& run, Progress& progress) {
-  TStringList input;
-  TStringList output;
-  if (!ReadSourceLines(run.SourceFileName, input)) return false;
+bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
   progress.SetMessage("Optimising. Please Wait...");
-  Sweep(input, output, SweepRules{true});
-  MoveBack(output, input);
-  Sweep(input, output, SweepRules{false});
-  MoveBack(output, input);
-  return WriteSource(run.SourceFileName, input);
+  TextFileWriter out;
+  if (!out.Open(run.SourceFileName)) return false;
+  const bool swept = SweepSource(
+      [&](LineSink& first) {
+        if (fileLines != nullptr) {
+          for (std::string_view line : *fileLines) first.WriteLine(line);
+          return;
+        }
+        SplitAtCarriageReturns lines(first);
+        run.PendingSource->Produce(run, lines);
+      },
+      out);
+  if (!swept || !out.Commit()) return false;
+  run.PendingSource.reset();
+  return true;
+}
+
+bool RemoveBankSelectsOrThrow(Run& run, Progress& progress) {
+  // The source the call and jump pass handed on goes through the sweeps on its way to the
+  // file; otherwise the file is read back.
+  if (run.PendingSource) return SweepIntoFile(run, progress, nullptr);
+  TStringList lines;
+  if (!ReadSourceLines(run.SourceFileName, lines)) return false;
+  return SweepIntoFile(run, progress, &lines);
 }
 
 }  // namespace

@@ -2,6 +2,48 @@
 // Drops each bank select (MOVLB) that another one overrides before any instruction can use
 // the bank it selects, in two sweeps over the source. The source is rewritten whole or not at
 // all; inline assembler goes through untouched.
+#include <string>
+#include <string_view>
+
+#include "listing/scanner.h"
+#include "listing/text_file.h"
+#include "passes/skip_instruction.h"
+
 class Progress;
 struct Run;
+
+// Takes the source the call and jump pass handed on (run.PendingSource) through both sweeps
+// on its way to the file, or reads the file back when there is none.
 bool RemoveBankSelects(Run& run, Progress& progress);
+
+// One sweep over a source, fed line by line. A MOVLB is dropped when the next line is a MOVLB
+// too, or, in the first sweep (`allowIntervening`), the line after one label or literal-
+// instruction line; the surviving MOVLB is written anew, its operand upper-cased. Every line
+// outside inline assembler comes out upper-cased. The sweep holds back at most three lines.
+class BankSelectSweep : public LineSink {
+ public:
+  BankSelectSweep(bool allowIntervening, LineSink& out);
+  void WriteLine(std::string_view line) override;
+  // False when the source ended where the sweep needed one more line: right after a MOVLB or
+  // an intervening line, inside an inline-assembler block, or before any line at all.
+  bool Finish() const;
+
+ private:
+  enum class State { Ordinary, InBlock, AfterBankSelect, AfterIntervening };
+  void Take(std::string_view line, bool shadowed);
+  void Resolve(std::string_view candidate, bool candidateShadowed, bool hasIntervening);
+  bool FirstTokenIs(std::string_view line, std::string_view text);
+
+  const bool allowIntervening_;
+  LineSink& out_;
+  SkipShadow shadow_;
+  Scanner scanner_;
+  State state_ = State::Ordinary;
+  bool pushedAny_ = false;
+  std::string upper_;
+  std::string bankSelect_;  // upper-cased
+  bool bankSelectShadowed_ = false;
+  std::string intervening_;
+  std::string interveningUpper_;
+  bool interveningShadowed_ = false;
+};

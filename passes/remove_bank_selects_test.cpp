@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "listing/listing_test_support.h"
+#include "passes/skip_instruction.h"
 
 namespace {
 
@@ -157,6 +159,112 @@ TEST_F(RemoveBankSelectsTest, FailureLeavesTheSourceAsItWas) {
   SourceFileName = folder.File("MISSING.S");
   EXPECT_FALSE(RemoveBankSelects());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"PROG.S"});
+}
+
+// The sweeps take the source as a stream and hold back only the lines a decision waits for.
+// On random sources they must decide exactly as two sweeps over the whole list of lines do,
+// written here the plain way: each sweep walks the list by index and looks ahead and back as
+// far as it needs.
+class ListSweepReference {
+ public:
+  // False where a sweep reads past the last line.
+  static bool Sweep(const Lines& input, bool allowIntervening, Lines& output) {
+    output.clear();
+    if (input.empty()) return false;
+    std::size_t index = 0;
+    while (index < input.size()) {
+      const std::string current = Upper(input[index]);
+      if (FirstToken(current) == ";[S@I@ASM]") {
+        output.push_back(";[S@I@ASM]");
+        do {
+          if (++index >= input.size()) return false;
+          output.push_back(input[index]);
+        } while (FirstToken(input[index]) != ";[E@I@ASM]");
+        ++index;
+      } else if (FirstToken(current) == "MOVLB") {
+        if (index + 1 >= input.size()) return false;
+        std::size_t candidate = index + 1;
+        const std::string intervening = Upper(input[index + 1]);
+        bool hasIntervening = false;
+        if (allowIntervening && Intervening(intervening)) {
+          hasIntervening = true;
+          if (++candidate >= input.size()) return false;
+        }
+        const std::string candidateText = Upper(input[candidate]);
+        const bool maySkip = hasIntervening && ClassifySkipLine(intervening) == SkipLineKind::SkipInstruction;
+        if (FirstToken(candidateText) == "MOVLB" && !maySkip && !Shadowed(input, index)) {
+          if (hasIntervening) output.push_back(intervening);
+          output.push_back("    MOVLB " + RestAfterFirstToken(candidateText));
+          index = candidate + 1;
+        } else {
+          output.push_back(current);
+          ++index;
+        }
+      } else {
+        output.push_back(current);
+        ++index;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static std::string Upper(std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+  }
+  static std::size_t TokenStart(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    return start;
+  }
+  static std::string FirstToken(const std::string& text) {
+    const std::size_t start = TokenStart(text);
+    std::size_t end = start;
+    while (end < text.size() && text[end] != ' ' && text[end] != ',') ++end;
+    return text.substr(start, end - start);
+  }
+  static std::string RestAfterFirstToken(const std::string& text) {
+    std::size_t pos = TokenStart(text);
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != ',') ++pos;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    return text.substr(pos);
+  }
+  static bool Intervening(const std::string& upper) {
+    for (const char* text : {"EQU $", "MOVLW ", "IORLW ", "XORLW ", "SUBLW ", "ANDLW ", "ADDLW "})
+      if (upper.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static bool Shadowed(const Lines& input, std::size_t index) {
+    while (index-- > 0) {
+      const SkipLineKind kind = ClassifySkipLine(input[index]);
+      if (kind != SkipLineKind::PassedOver) return kind == SkipLineKind::SkipInstruction;
+    }
+    return false;
+  }
+};
+
+TEST_F(RemoveBankSelectsTest, StreamedSweepsDecideAsSweepsOverTheWholeList) {
+  const char* vocabulary[] = {"    MOVLB 1",    "    movlb 2 ; two", "    MOVLW 5",       "L1 EQU $",
+                              "    BTFSS X,0",  "    decfsz n,f",     "",                  "; c",
+                              ";[S@I@ASM]",     ";[E@I@ASM]",         ";[e@i@asm]",        "    MOVLB\t3",
+                              "    BTFSS X,0 ; MOVLW ", "    MOVLB 4 ; MOVLW ", "    CLRF X", "    NOP ;[S@I@ASM]",
+                              "  \t;[S@I@ASM] x", "    MOVLB,7",       "L2"};
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    Lines source;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) source.push_back(vocabulary[random() % std::size(vocabulary)]);
+    Lines first, expected;
+    const bool expectedOk =
+        ListSweepReference::Sweep(source, true, first) && ListSweepReference::Sweep(first, false, expected);
+    WriteBytes(SourceFileName, JoinCrLf(source));
+    const bool ok = RemoveBankSelects();
+    ASSERT_EQ(ok, expectedOk) << "round " << round << ":\n" << JoinCrLf(source);
+    ASSERT_EQ(TestTempDir::Read(SourceFileName), JoinCrLf(expectedOk ? expected : source))
+        << "round " << round << ":\n" << JoinCrLf(source);
+  }
 }
 
 }  // namespace

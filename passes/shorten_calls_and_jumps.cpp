@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "listing/compiler_markers.h"
+#include "listing/pending_source.h"
 #include "listing/progress.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
@@ -53,9 +54,8 @@ constexpr Marker Markers[] = {
 constexpr std::size_t RegisterNameLimit = 42;
 constexpr std::size_t BitTestLabelLimit = 59;
 
-// What takes one placeholder's place in the new source.
-struct Replacement {
-  const Marker* marker;
+// A placeholder's operands, read from its line.
+struct Operands {
   std::string label;  // the operand text
   std::string reg;
   int jumpIfSet = 1;
@@ -63,42 +63,137 @@ struct Replacement {
   int access = -1;
 };
 
-// One step of the new source: a listing line's source text as it stands, or a replacement.
-struct SourceStep {
+// The character at `position` of the scanner's text; positions past its end read as zero.
+char CharacterAt(const Scanner& scanner, std::uint32_t position) {
+  return position < scanner.LineLength ? scanner.LineBuffer[position] : '\0';
+}
+
+// Steps over characters that are not examined, never beyond the end of the text.
+void StepOver(Scanner& scanner, std::uint32_t count) {
+  scanner.ScanPos = std::min(scanner.ScanPos + count, scanner.LineLength);
+}
+
+// One digit at a fixed place (the flag, the bit number). Its absence is no case the compiler
+// writes, and no instruction could be written for it: the pass fails rather than guess.
+int ReadDigitAtScanPos(const Scanner& scanner, const char* what) {
+  if (scanner.ScanPos >= scanner.LineLength)
+    throw std::runtime_error(std::string("bit-test placeholder without its ") + what + ": " +
+                             std::string(scanner.Line()));
+  return scanner.LineBuffer[scanner.ScanPos] - '0';
+}
+
+// Flag, register, bit, label and optional access, read at the places the compiler puts them:
+// NOP;@USE@_TGOTO 1,PORTB,3,LOOP1,0
+void ReadBitTestOperands(Scanner& scanner, Operands& operands) {
+  scanner.SkipBlanks();
+  operands.jumpIfSet = ReadDigitAtScanPos(scanner, "flag");
+  StepOver(scanner, 2);
+  scanner.ReadToken();
+  operands.reg = scanner.TokenCutTo(RegisterNameLimit);
+  StepOver(scanner, 1);
+  operands.bit = ReadDigitAtScanPos(scanner, "bit number");
+  StepOver(scanner, 2);
+  scanner.ReadToken();
+  operands.label = scanner.TokenCutTo(BitTestLabelLimit);
+  scanner.SkipBlanks();
+  operands.access = CharacterAt(scanner, scanner.ScanPos) == ',' ? CharacterAt(scanner, scanner.ScanPos + 1) - '0' : -1;
+}
+
+// The operands behind the marker; the scanner holds the line, its first token (the marker)
+// read. Every marker but the bit test takes the rest of the line, a comment included.
+Operands ReadOperands(Scanner& scanner, const Marker& marker) {
+  Operands operands;
+  if (marker.action == MarkerAction::BitTest) {
+    ReadBitTestOperands(scanner, operands);
+  } else {
+    scanner.SkipBlanks();
+    scanner.ReadRestOfLine();
+    operands.label = scanner.TokenBuffer;
+  }
+  return operands;
+}
+
+// A placeholder line of the listing: which marker it holds. Its operands are read again from
+// the line when it is written, so the plan holds no copies of them.
+struct PlaceholderLine {
   std::uint32_t lineIndex;
-  std::int32_t replacement;  // -1: the line's text; otherwise an index into replacements and forms
+  std::uint8_t marker;  // index into Markers
 };
 
-// The walk over the listing records what the new source is to hold; the forms can then be
-// checked against each other before a line is written.
-struct SourcePlan {
-  std::vector<SourceStep> steps;
-  std::vector<Replacement> replacements;
-  std::vector<PlacedForm> forms;
+// The new source as worked out from the listing: every listing line's source text in order,
+// but for the placeholders, which become the forms chosen for them, and the inline-assembler
+// marker lines that are dropped. Its lines are produced on demand.
+class ShortenedSource : public PendingSource {
+ public:
+  std::vector<PlaceholderLine> placeholders;  // by line index
+  std::vector<PlacedForm> forms;              // the form of each placeholder
+  std::vector<std::uint32_t> droppedLines;    // by line index
+
+  void Produce(const Run& run, LineSink& out) const override {
+    Scanner scanner;
+    std::int32_t addressShift = 0;
+    std::size_t nextPlaceholder = 0;
+    std::size_t nextDropped = 0;
+    for (std::uint32_t index = 0; index < run.LineCount; ++index) {
+      if (nextDropped < droppedLines.size() && droppedLines[nextDropped] == index) {
+        ++nextDropped;
+        continue;
+      }
+      scanner.LoadSourceText(run.ListingLines, index);
+      if (nextPlaceholder < placeholders.size() && placeholders[nextPlaceholder].lineIndex == index) {
+        const Marker& marker = Markers[placeholders[nextPlaceholder].marker];
+        scanner.FirstTokenIs(marker.text);
+        WriteReplacement(out, marker, ReadOperands(scanner, marker), forms[nextPlaceholder].form, addressShift);
+        ++nextPlaceholder;
+        continue;
+      }
+      out.WriteLine(scanner.Line());
+    }
+    out.WriteLine("    END");
+  }
+
+  // The bytes the forms take beyond the placeholder words they replace.
+  std::int32_t Growth() const {
+    std::int32_t growth = 0;
+    for (const PlacedForm& placed : forms) growth += FormBytes(placed.form) - WordBytes;
+    return growth;
+  }
+
+ private:
+  static void WriteReplacement(LineSink& out, const Marker& marker, const Operands& operands, PlaceholderForm form,
+                               std::int32_t& addressShift) {
+    if (marker.action == MarkerAction::Named) {
+      out.WriteLine(InstructionLine(marker.mnemonic, operands.label));
+      addressShift += FormBytes(form) - WordBytes;
+      return;
+    }
+    const BitTest test{operands.jumpIfSet, operands.reg, operands.bit, operands.access};
+    WritePlaceholderForm(out, form, test, operands.label, addressShift);
+  }
 };
 
-// The walk's own state: the line it is on, that line's address, and its scanner.
+// The walk over the listing that works the new source out: the line it is on, that line's
+// address, and its scanner.
 class PlanWalk {
  public:
   PlanWalk(const Run& run, Progress& progress) : run_(run), progress_(progress), bitTests_(run.ListingLines) {}
 
   // Reading past the listing's last line throws (an empty listing, a block that starts on the
   // last line); the caller then fails the pass.
-  SourcePlan Walk() {
-    plan_.steps.reserve(run_.ListingLines.Count() + 1);
+  std::unique_ptr<ShortenedSource> Walk() {
     LineIndex = 0;
     do {
       LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
       const Marker* marker = FirstMarkerOnLine();
       if (marker == nullptr)
-        CopyLine();
+        ++LineIndex;
       else if (marker->action == MarkerAction::BlockStart)
         KeepInlineAssemblerBlock();
       else
         ReplacePlaceholder(*marker);
       ShowLineProgress(progress_, LineIndex);
     } while (LineIndex < run_.LineCount);
-    return std::move(plan_);
+    return std::move(source_);
   }
 
  private:
@@ -111,61 +206,20 @@ class PlanWalk {
     return nullptr;
   }
 
-  void KeepLine(std::uint32_t index) { plan_.steps.push_back({index, -1}); }
-
-  void CopyLine() {
-    KeepLine(LineIndex);
-    ++LineIndex;
-  }
-
   // Inline assembler is the user's own code: it is written as it stands, placeholders and all.
   // Its marker lines stay only when the second stage, which looks for them again, will run.
   void KeepInlineAssemblerBlock() {
-    if (run_.SecondStage) KeepLine(LineIndex);
-    const InlineBlockWalk block = WalkInlineBlock(scanner_, run_.ListingLines, run_.LineCount, LineIndex,
-                                                  [this](std::uint32_t index, std::string_view) { KeepLine(index); });
-    if (block.closed && run_.SecondStage) KeepLine(block.next - 1);
+    if (!run_.SecondStage) source_->droppedLines.push_back(LineIndex);
+    const InlineBlockWalk block =
+        WalkInlineBlock(scanner_, run_.ListingLines, run_.LineCount, LineIndex, [](std::uint32_t, std::string_view) {});
+    if (block.closed && !run_.SecondStage) source_->droppedLines.push_back(block.next - 1);
     LineIndex = block.next;
   }
 
-  // The character at `position` of the current text; positions past its end read as zero.
-  char CharacterAt(std::uint32_t position) const {
-    return position < scanner_.LineLength ? scanner_.LineBuffer[position] : '\0';
-  }
-
-  // Steps over characters that are not examined, never beyond the end of the text.
-  void StepOver(std::uint32_t count) { scanner_.ScanPos = std::min(scanner_.ScanPos + count, scanner_.LineLength); }
-
-  // One digit at a fixed place (the flag, the bit number). Its absence is no case the compiler
-  // writes, and no instruction could be written for it: the pass fails rather than guess.
-  int ReadDigitAtScanPos(const char* what) const {
-    if (scanner_.ScanPos >= scanner_.LineLength)
-      throw std::runtime_error(std::string("bit-test placeholder without its ") + what + ": " +
-                               std::string(scanner_.Line()));
-    return scanner_.LineBuffer[scanner_.ScanPos] - '0';
-  }
-
-  // Flag, register, bit, label and optional access, read at the places the compiler puts them:
-  // NOP;@USE@_TGOTO 1,PORTB,3,LOOP1,0
-  void ReadBitTestOperands(Replacement& replacement) {
-    scanner_.SkipBlanks();
-    replacement.jumpIfSet = ReadDigitAtScanPos("flag");
-    StepOver(2);
-    scanner_.ReadToken();
-    replacement.reg = scanner_.TokenCutTo(RegisterNameLimit);
-    StepOver(1);
-    replacement.bit = ReadDigitAtScanPos("bit number");
-    StepOver(2);
-    scanner_.ReadToken();
-    replacement.label = scanner_.TokenCutTo(BitTestLabelLimit);
-    scanner_.SkipBlanks();
-    replacement.access = CharacterAt(scanner_.ScanPos) == ',' ? CharacterAt(scanner_.ScanPos + 1) - '0' : -1;
-  }
-
   // A label the symbol table lacks has no distance: the longest form reaches it wherever it is.
-  PlacedForm ChooseForm(const Marker& marker, const Replacement& replacement) const {
+  PlacedForm ChooseForm(const Marker& marker, const Operands& operands) const {
     if (marker.action == MarkerAction::Named) return {LineAddress, -1, marker.namedForm, true};
-    const std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(replacement.label);
+    const std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(operands.label);
     const bool found = TargetAddress != -1;
     switch (marker.action) {
       case MarkerAction::Call:
@@ -178,8 +232,8 @@ class PlanWalk {
         if (!found) return {LineAddress, -1, PlaceholderForm::SkipAndGoto, true};
         const bool bitTestNext = LineAddress >= 0 && bitTests_.At(static_cast<std::int64_t>(LineAddress) + WordBytes);
         return {LineAddress, TargetAddress,
-                ChooseConditionalJumpForm(LineAddress, TargetAddress, replacement.reg, replacement.bit,
-                                          run_.OptimiseLevel, bitTestNext),
+                ChooseConditionalJumpForm(LineAddress, TargetAddress, operands.reg, operands.bit, run_.OptimiseLevel,
+                                          bitTestNext),
                 false};
       }
     }
@@ -188,21 +242,10 @@ class PlanWalk {
   // Placeholders mean something only as the line's instruction: a marker that stands anywhere
   // else (in a comment, say) leaves the line as it is.
   void ReplacePlaceholder(const Marker& marker) {
-    if (!scanner_.FirstTokenIs(marker.text)) {
-      CopyLine();
-      return;
+    if (scanner_.FirstTokenIs(marker.text)) {
+      source_->forms.push_back(ChooseForm(marker, ReadOperands(scanner_, marker)));
+      source_->placeholders.push_back({LineIndex, static_cast<std::uint8_t>(&marker - Markers)});
     }
-    Replacement replacement{&marker, {}, {}};
-    if (marker.action == MarkerAction::BitTest) {
-      ReadBitTestOperands(replacement);
-    } else {
-      scanner_.SkipBlanks();
-      scanner_.ReadRestOfLine();
-      replacement.label = scanner_.TokenBuffer;
-    }
-    plan_.forms.push_back(ChooseForm(marker, replacement));
-    plan_.steps.push_back({LineIndex, static_cast<std::int32_t>(plan_.replacements.size())});
-    plan_.replacements.push_back(std::move(replacement));
     ++LineIndex;
   }
 
@@ -210,36 +253,10 @@ class PlanWalk {
   Progress& progress_;
   const BitTestPlaceholders bitTests_;
   Scanner scanner_;
-  SourcePlan plan_;
+  std::unique_ptr<ShortenedSource> source_ = std::make_unique<ShortenedSource>();
   std::uint32_t LineIndex = 0;
   std::int32_t LineAddress = -1;
 };
-
-void WriteReplacement(TextFileWriter& out, const Replacement& replacement, PlaceholderForm form,
-                      std::int32_t& addressShift) {
-  const Marker& marker = *replacement.marker;
-  if (marker.action == MarkerAction::Named) {
-    out.WriteLine(InstructionLine(marker.mnemonic, replacement.label));
-    addressShift += FormBytes(form) - WordBytes;
-    return;
-  }
-  const BitTest test{replacement.jumpIfSet, replacement.reg, replacement.bit, replacement.access};
-  WritePlaceholderForm(out, form, test, replacement.label, addressShift);
-}
-
-void WriteSource(Run& run, const SourcePlan& plan, TextFileWriter& out) {
-  run.AddressShift = 0;
-  Scanner scanner;
-  for (const SourceStep& step : plan.steps) {
-    if (step.replacement >= 0) {
-      const std::size_t r = static_cast<std::size_t>(step.replacement);
-      WriteReplacement(out, plan.replacements[r], plan.forms[r].form, run.AddressShift);
-      continue;
-    }
-    scanner.LoadSourceText(run.ListingLines, step.lineIndex);
-    out.WriteLine(scanner.Line());
-  }
-}
 
 }  // namespace
 
@@ -249,29 +266,32 @@ bool ShortenCallsAndJumps(Run& run, Progress& progress) {
   progress.SetMaximum(gaugeMax);
   progress.SetMessage("Optimising. Please Wait...");
   TextFileWriter out;
-  if (!out.Open(run.SourceFileName)) {
+  if (!run.HoldNewSource && !out.Open(run.SourceFileName)) {
     run.Failure.Note(run.SourceFileName, "cannot write", out.ErrorNumber());
     return false;
   }
   try {
-    SourcePlan plan = PlanWalk(run, progress).Walk();
-    LengthenFormsOutOfReach(plan.forms);
-    WriteSource(run, plan, out);
+    std::unique_ptr<ShortenedSource> source = PlanWalk(run, progress).Walk();
+    LengthenFormsOutOfReach(source->forms);
+    run.AddressShift = source->Growth();
+    progress.SetPosition(gaugeMax);
+    if (run.HoldNewSource) {
+      run.PendingSource = std::move(source);
+      progress.ProcessMessages();
+      return true;
+    }
+    source->Produce(run, out);
   } catch (const std::out_of_range&) {
     // The walk reads one line past the last when there is none at all, and after a block
     // start on the last line.
     run.Failure.Note(run.ListingFileName, run.ListingLines.Count() == 0
                                               ? "no program lines"
                                               : "an inline-assembler block starts on its last line");
-    out.Abandon();
     return false;
   } catch (...) {
     run.Failure.NoteCurrentException(run.ListingFileName);
-    out.Abandon();
     return false;
   }
-  progress.SetPosition(gaugeMax);
-  out.WriteLine("    END");
   const bool written = out.Commit();
   if (!written) run.Failure.Note(run.SourceFileName, "cannot write", out.ErrorNumber());
   progress.ProcessMessages();

@@ -1,7 +1,5 @@
 #include "passes/skip_instruction.h"
 
-#include <utility>
-
 #include "listing/scanner.h"
 #include "passes/pic18.h"
 
@@ -48,29 +46,4 @@ SkipLineKind ClassifySkipLine(std::string_view text) {
   // label (or an operand-less instruction, none of which skips).
   if (words <= 1 || holdsEqu) return SkipLineKind::PassedOver;
   return SkipLineKind::OtherLine;
-}
-
-SkipShadow::SkipShadow(std::size_t count, TextAt textAt) : textAt_(std::move(textAt)), known_(count + 1, -1) {}
-
-bool SkipShadow::PrecededBySkipInstruction(std::size_t index) {
-  if (index >= known_.size()) known_.resize(index + 1, -1);
-  // Walk back to the nearest line that is not passed over, or to a line already answered;
-  // every line walked over shares that answer.
-  std::size_t first = index;
-  std::int8_t answer = 0;
-  while (true) {
-    if (known_[first] >= 0) {
-      answer = known_[first];
-      break;
-    }
-    if (first == 0) break;
-    const SkipLineKind kind = ClassifySkipLine(textAt_(first - 1));
-    if (kind != SkipLineKind::PassedOver) {
-      answer = kind == SkipLineKind::SkipInstruction ? 1 : 0;
-      break;
-    }
-    --first;
-  }
-  for (std::size_t i = first; i <= index; ++i) known_[i] = answer;
-  return answer == 1;
 }

@@ -57,24 +57,21 @@ TEST(SkipInstructionTest, LooksBackPastPassedOverLinesToTheNearestOther) {
       {"skip beyond a non-skip", {"    BTFSC X,0", "    MOVLW 1", "; c"}, false},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = c.before;
-    lines.push_back("    MOVLB 1");
-    SkipShadow shadow(lines.size(), [&lines](std::size_t i) -> std::string_view { return lines.at(i); });
-    EXPECT_EQ(shadow.PrecededBySkipInstruction(lines.size() - 1), c.preceded) << c.name;
+    SkipShadow shadow;
+    for (const std::string& line : c.before) shadow.Pass(line);
+    EXPECT_EQ(shadow.OverNextLine(), c.preceded) << c.name;
   }
 }
 
-TEST(SkipInstructionTest, RememberedAnswersAgreeWithFreshOnesInAnyOrder) {
+TEST(SkipInstructionTest, EveryLineOfARunGetsItsAnswer) {
   const std::vector<std::string> lines = {"    BTFSS A,0", "; c", "L1", "    MOVLB 1", "", "    BTFSC B,1",
                                           "X EQU $",       "",    "    CLRF Y", "; d", "    MOVLB 2"};
   const bool expected[] = {false, true, true, true, false, false, true, true, true, false, false};
-  auto textAt = [&lines](std::size_t i) -> std::string_view { return lines.at(i); };
-  SkipShadow backwards(lines.size(), textAt);
-  for (std::size_t i = lines.size(); i-- > 0;)
-    EXPECT_EQ(backwards.PrecededBySkipInstruction(i), expected[i]) << "backwards, line " << i;
-  SkipShadow forwards(lines.size(), textAt);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_EQ(forwards.PrecededBySkipInstruction(i), expected[i]) << "forwards, line " << i;
+  SkipShadow shadow;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(shadow.OverNextLine(), expected[i]) << "line " << i;
+    shadow.Pass(lines[i]);
+  }
 }
 
 }  // namespace

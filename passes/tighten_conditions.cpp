@@ -31,11 +31,7 @@ struct SkipOperands {
 class ConditionWalk {
  public:
   ConditionWalk(Run& run, Progress& progress, TextFileWriter& writer)
-      : run_(run),
-        progress_(progress),
-        writer_(writer),
-        shadow_(run.ListingLines.Count(),
-                [&run](std::size_t i) -> std::string_view { return ListingSourceText(run.ListingLines.Get(i)); }) {}
+      : run_(run), progress_(progress), writer_(writer) {}
 
   void Walk() {
     LineIndex = 0;
@@ -80,6 +76,14 @@ class ConditionWalk {
     return operands;
   }
 
+  // Whether the listing line at `index` stands in the shadow of a skip instruction. Asked in
+  // the order of the walk, so the lines before it are passed to the shadow once each.
+  bool InShadowOfSkip(std::uint32_t index) {
+    for (; shadowPassed_ < index; ++shadowPassed_)
+      shadow_.Pass(ListingSourceText(run_.ListingLines.Get(shadowPassed_)));
+    return shadow_.OverNextLine();
+  }
+
   // Both addresses have been shifted alike, so the distance is the listed one; a target shifted
   // below zero lies among the bytes this pass has already removed. The branch line stands one
   // word after the skip, so the fold must stay below the conditional branches' limit.
@@ -119,7 +123,7 @@ class ConditionWalk {
       LineAddress += run_.AddressShift;
       TargetAddress += run_.AddressShift;
       const bool bitHasRow = operands.bit >= '0' && operands.bit <= '4';
-      if (WithinFoldReach(TargetAddress) && bitHasRow && !shadow_.PrecededBySkipInstruction(skipIndex)) {
+      if (WithinFoldReach(TargetAddress) && bitHasRow && !InShadowOfSkip(skipIndex)) {
         WriteFold(skipIfSet, operands.bit - '0', label);
         LineIndex = skipIndex + 2;
         return true;
@@ -134,6 +138,7 @@ class ConditionWalk {
   Progress& progress_;
   TextFileWriter& writer_;
   SkipShadow shadow_;
+  std::uint32_t shadowPassed_ = 0;  // the lines before this one have been passed to shadow_
   Scanner scanner_;
   std::uint32_t LineIndex = 0;
   std::int32_t LineAddress = -1;

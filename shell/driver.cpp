@@ -3,6 +3,7 @@
 #include "listing/assembly_errors.h"
 #include "listing/listing_reader.h"
 #include "listing/listing_tidy.h"
+#include "listing/pending_source.h"
 #include "listing/progress.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
@@ -51,8 +52,12 @@ bool RunStages(Run& run, Progress& progress, const OptimiserSteps& steps) {
   if (!steps.CheckAssemblyErrors(run, progress)) return false;
   if (!steps.ReadSymbolTable(run, progress)) return false;
   if (!steps.ReadListing(run, progress)) return false;
+  // The new source is written once, on its way through the bank-select pass; what that pass
+  // leaves unwritten goes to the file before the assembly.
+  run.HoldNewSource = true;
   if (!steps.ShortenCallsAndJumps(run, progress)) return false;
   steps.RemoveBankSelects(run, progress);  // its result does not stop the run
+  if (!WritePendingSource(run)) return false;
   run.SymbolList.Clear();
   if (!steps.Reassemble(run, progress)) return false;
   if (run.SecondStage && !RunSecondStage(run, progress, steps)) return false;
