@@ -20,9 +20,9 @@ constexpr std::size_t ShortestKeptLine = SourceTextStart;
 enum class LineVerdict { Take, Drop, EndOfProgram };
 
 // The reader compares on upper case and keeps every column where the listing put it, so
-// only the end of the line is trimmed.
+// only the end of the line is trimmed. Quoted text keeps its case: it is data.
 void UpperAndTrimEnd(std::string_view line, std::string& upper) {
-  UpperAsciiInto(line, upper);
+  UpperCodeInto(line, upper);
   while (!upper.empty() && static_cast<unsigned char>(upper.back()) <= 32) upper.pop_back();
 }
 
@@ -38,6 +38,19 @@ bool WordInSourceStart(std::string_view word, std::string_view line) {
   return column >= SourceColumn - 1;
 }
 
+// A LIST directive with operands chooses the processor and the radix the program is
+// assembled with ("LIST P=18F452, R=DEC"), whatever its spacing: without it the new source
+// would not assemble, or would read its numbers in another radix. A bare LIST only switches
+// the listing on again.
+bool ListDirectiveWithOperands(std::string_view line) {
+  constexpr std::string_view List = "LIST";
+  const std::uint32_t column = FindWordUpTo(List, line, SourceColumn + 1);
+  if (column < SourceColumn - 1) return false;
+  std::string_view rest = line.substr(column - 1 + List.size());
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  return !rest.empty() && rest.front() != ';';
+}
+
 // The tests in their order; where they overlap, the earlier one decides.
 LineVerdict JudgeListingLine(std::string_view line) {
   if (line.empty() || BeginsWithControlOrHighByte(line)) return LineVerdict::Drop;
@@ -46,6 +59,7 @@ LineVerdict JudgeListingLine(std::string_view line) {
   if (FindWordIs("RAM_BANK", line, SourceColumn)) return LineVerdict::Drop;
   // The processor directive (" LIST  P=18F...") must reach the rewritten source.
   if (FindTextIs("LIST  P", line, SourceColumn + 1)) return LineVerdict::Take;
+  if (ListDirectiveWithOperands(line)) return LineVerdict::Take;
   if (WordInSourceStart("LIST", line)) return LineVerdict::Drop;
   if (WordInSourceStart("NOLIST", line)) return LineVerdict::Drop;
   if (FindWordIs("LOC", line, 1)) return LineVerdict::Drop;  // the column heading

@@ -91,6 +91,43 @@ std::string_view FirstTokenOf(std::string_view text) {
   return text.substr(start, std::min(end - start, TokenBufferSize - 1));
 }
 
+namespace {
+
+// Walks a source line's code, ahead of its comment, and tells for each character whether it
+// stands in quoted text; returns where the comment begins (the line's end when there is none).
+template <typename Visit>
+std::size_t WalkCode(std::string_view text, Visit visit) {
+  char quote = '\0';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != '\0') {
+      visit(i, true);
+      if (c == '\\' && i + 1 < text.size()) visit(++i, true);  // an escaped character, a quote too
+      else if (c == quote) quote = '\0';
+      continue;
+    }
+    if (c == ';') return i;
+    if (c == '\'' || c == '"') quote = c;
+    visit(i, quote != '\0');
+  }
+  return text.size();
+}
+
+}  // namespace
+
+void UpperCodeInto(std::string_view text, std::string& upper) {
+  upper.assign(text);
+  const std::size_t comment = WalkCode(text, [&upper](std::size_t i, bool quoted) {
+    if (!quoted) upper[i] = UpperAscii(upper[i]);
+  });
+  for (std::size_t i = comment; i < upper.size(); ++i) upper[i] = UpperAscii(upper[i]);
+}
+
+std::size_t CommentStart(std::string_view text) {
+  const std::size_t comment = WalkCode(text, [](std::size_t, bool) {});
+  return comment < text.size() ? comment : std::string_view::npos;
+}
+
 void Scanner::SetToken(const char* text, std::size_t length) {
   length = std::min(length, TokenBufferSize - 1);
   std::memcpy(TokenBuffer, text, length);

@@ -58,6 +58,12 @@ inline void UpperAsciiInto(std::string_view text, std::string& upper) {
   upper.assign(text);
   UpperAsciiInPlace(upper);
 }
+// A source line upper-cased as the optimiser writes it: all but quoted text ahead of the
+// comment. The assembler reads names and mnemonics without regard to case, but takes a
+// character ('a'), a string ("Hello") or a file name as it is written.
+void UpperCodeInto(std::string_view text, std::string& upper);
+// Where a source line's comment begins: its first ';' outside quoted text; npos when none.
+std::size_t CommentStart(std::string_view text);
 
 class Scanner {
  public:

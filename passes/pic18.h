@@ -37,9 +37,12 @@ constexpr std::string_view BranchOnStatusBit(int bit, bool whenSet) {
 }
 constexpr bool HasBranchOfItsOwn(int bit) { return !BranchOnStatusBit(bit, true).empty(); }
 
-// The instructions that may skip the next instruction.
-constexpr std::string_view SkipMnemonics[] = {"BTFSC",  "BTFSS",  "CPFSEQ", "CPFSGT", "CPFSLT",
-                                              "DECFSZ", "DCFSNZ", "INCFSZ", "INFSNZ", "TSTFSZ"};
+// The instructions that may skip the next instruction, and the assembler's skip mnemonics
+// for the STATUS bits (SKPZ is BTFSS STATUS,Z and so on).
+constexpr std::string_view SkipMnemonics[] = {"BTFSC",  "BTFSS",  "CPFSEQ", "CPFSGT", "CPFSLT", "DECFSZ",
+                                              "DCFSNZ", "INCFSZ", "INFSNZ", "TSTFSZ", "SKPC",   "SKPNC",
+                                              "SKPZ",   "SKPNZ",  "SKPDC",  "SKPNDC", "SKPOV",  "SKPNOV",
+                                              "SKPN",   "SKPNN"};
 // The bit tests: BTFSC skips when the bit is clear, BTFSS when it is set.
 constexpr std::string_view SkipIfClear = "BTFSC";
 constexpr std::string_view SkipIfSet = "BTFSS";

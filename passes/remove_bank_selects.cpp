@@ -19,10 +19,19 @@ namespace {
 constexpr std::string_view InterveningTexts[] = {"EQU $",  "MOVLW ", "IORLW ", "XORLW ",
                                                  "SUBLW ", "ANDLW ", "ADDLW "};
 
-bool IsInterveningLine(std::string_view upperLine) {
-  for (std::string_view text : InterveningTexts)
-    if (upperLine.find(text) != std::string_view::npos) return true;
+bool HoldsInterveningText(std::string_view text) {
+  for (std::string_view searched : InterveningTexts)
+    if (text.find(searched) != std::string_view::npos) return true;
   return false;
+}
+
+// The texts count in the line's code. In a comment they count only on a line without code: a
+// comment line uses no bank, but an instruction whose comment names a literal instruction is
+// still an instruction that may use the bank the first MOVLB selects.
+bool IsInterveningLine(std::string_view upperLine) {
+  const std::string_view code = upperLine.substr(0, CommentStart(upperLine));
+  if (HoldsInterveningText(code)) return true;
+  return code.find_first_not_of(" \t") == std::string_view::npos && HoldsInterveningText(upperLine);
 }
 
 // A line as the sweep holds it while it waits for the lines after it: its text as it came,
@@ -55,7 +64,7 @@ bool BankSelectSweep::FirstTokenIs(std::string_view line, std::string_view text)
 void BankSelectSweep::Take(std::string_view line, bool shadowed) {
   switch (state_) {
     case State::Ordinary:
-      UpperAsciiInto(line, upper_);
+      UpperCodeInto(line, upper_);
       if (FirstTokenIs(upper_, InlineBlockStart)) {
         // The start line keeps only its marker.
         out_.WriteLine(InlineBlockStart);
@@ -75,7 +84,7 @@ void BankSelectSweep::Take(std::string_view line, bool shadowed) {
       if (FirstTokenIs(line, InlineBlockEnd)) state_ = State::Ordinary;
       return;
     case State::AfterBankSelect:
-      UpperAsciiInto(line, upper_);
+      UpperCodeInto(line, upper_);
       if (allowIntervening_ && IsInterveningLine(upper_)) {
         intervening_.assign(line);
         interveningUpper_.assign(upper_);
@@ -86,7 +95,7 @@ void BankSelectSweep::Take(std::string_view line, bool shadowed) {
       Resolve(line, shadowed, false);
       return;
     case State::AfterIntervening:
-      UpperAsciiInto(line, upper_);
+      UpperCodeInto(line, upper_);
       Resolve(line, shadowed, true);
       return;
   }

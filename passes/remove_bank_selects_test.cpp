@@ -67,6 +67,11 @@ TEST_F(RemoveBankSelectsTest, OneInterveningLabelOrLiteralLineInTheFirstSweepOnl
       {"blank line", {Movlb(1), "", Movlb(2), End}, {Movlb(1), "", Movlb(2), End}},
       {"comment line", {Movlb(1), "; select bank", Movlb(2), End}, {Movlb(1), "; SELECT BANK", Movlb(2), End}},
       {"comment holding a searched text", {Movlb(1), "; movlw here", Movlb(2), End}, {"; MOVLW HERE", Movlb(2), End}},
+      // An instruction that may use the bank stays one, whatever its comment says.
+      {"searched text in an instruction's comment", {Movlb(1), "    MOVWF 0x20,1 ; then MOVLW 5", Movlb(2), End},
+       {Movlb(1), "    MOVWF 0X20,1 ; THEN MOVLW 5", Movlb(2), End}},
+      {"searched text quoted in the code", {Movlb(1), "    MOVLW ';' ; MOVLW ", Movlb(2), End},
+       {"    MOVLW ';' ; MOVLW ", Movlb(2), End}},
       {"searched text without its blank", {Movlb(1), "; USE MOVLW", Movlb(2), End}, {Movlb(1), "; USE MOVLW", Movlb(2), End}},
       {"other instruction", {Movlb(1), "    CLRF X", Movlb(2), End}, {Movlb(1), "    CLRF X", Movlb(2), End}},
       {"EQU without $", {Movlb(1), "X EQU 5", Movlb(2), End}, {Movlb(1), "X EQU 5", Movlb(2), End}},
@@ -100,6 +105,12 @@ TEST_F(RemoveBankSelectsTest, WritesUpperCaseAsciiOnlyWithCrLfWhateverTheLineEnd
   ASSERT_TRUE(RemoveBankSelects());
   EXPECT_EQ(TestTempDir::Read(SourceFileName),
             JoinCrLf({Movlb(2), "", "    MOVLW 0X1F ; CAF\xc3\xa9", Movlb(3), End}));
+}
+
+TEST_F(RemoveBankSelectsTest, QuotedTextKeepsItsCase) {
+  WriteBytes(SourceFileName, JoinCrLf({"    movlw 'a' ; 'b'", "    movlb 1 ; \"x\"", "    movlb 2 ; 'y'", End}));
+  ASSERT_TRUE(RemoveBankSelects());
+  EXPECT_EQ(TestTempDir::Read(SourceFileName), JoinCrLf({"    MOVLW 'a' ; 'B'", "    MOVLB 2 ; 'Y'", End}));
 }
 
 TEST_F(RemoveBankSelectsTest, ShowsItsMessageButNeitherGaugeNorRepaint) {
@@ -209,10 +220,10 @@ class ListSweepReference {
   }
 
  private:
-  static std::string Upper(std::string text) {
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+  static std::string Upper(const std::string& text) {
+    std::string upper;
+    UpperCodeInto(text, upper);
+    return upper;
   }
   static std::size_t TokenStart(const std::string& text) {
     std::size_t start = 0;
@@ -231,10 +242,14 @@ class ListSweepReference {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     return text.substr(pos);
   }
-  static bool Intervening(const std::string& upper) {
-    for (const char* text : {"EQU $", "MOVLW ", "IORLW ", "XORLW ", "SUBLW ", "ANDLW ", "ADDLW "})
-      if (upper.find(text) != std::string::npos) return true;
+  static bool Holds(const std::string& text) {
+    for (const char* searched : {"EQU $", "MOVLW ", "IORLW ", "XORLW ", "SUBLW ", "ANDLW ", "ADDLW "})
+      if (text.find(searched) != std::string::npos) return true;
     return false;
+  }
+  static bool Intervening(const std::string& upper) {
+    const std::string code = upper.substr(0, std::min(upper.size(), CommentStart(upper)));
+    return Holds(code) || (code.find_first_not_of(" \t") == std::string::npos && Holds(upper));
   }
   static bool Shadowed(const Lines& input, std::size_t index) {
     while (index-- > 0) {
@@ -250,7 +265,8 @@ TEST_F(RemoveBankSelectsTest, StreamedSweepsDecideAsSweepsOverTheWholeList) {
                               "    BTFSS X,0",  "    decfsz n,f",     "",                  "; c",
                               ";[S@I@ASM]",     ";[E@I@ASM]",         ";[e@i@asm]",        "    MOVLB\t3",
                               "    BTFSS X,0 ; MOVLW ", "    MOVLB 4 ; MOVLW ", "    CLRF X", "    NOP ;[S@I@ASM]",
-                              "  \t;[S@I@ASM] x", "    MOVLB,7",       "L2"};
+                              "  \t;[S@I@ASM] x", "    MOVLB,7",       "L2",                "    movlw 'a'",
+                              "    MOVWF X,1 ; MOVLW "};
   std::mt19937 random(20261212);
   for (int round = 0; round < 3000; ++round) {
     Lines source;

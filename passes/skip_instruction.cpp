@@ -25,7 +25,7 @@ bool IsSkipMnemonic(std::string_view word) {
 }  // namespace
 
 SkipLineKind ClassifySkipLine(std::string_view text) {
-  text = text.substr(0, text.find(';'));
+  text = text.substr(0, CommentStart(text));
   std::size_t words = 0;
   bool holdsEqu = false;
   std::size_t pos = 0;

@@ -25,6 +25,10 @@ TEST(SkipInstructionTest, ClassifiesLinesByTheirWordsBeforeAnyComment) {
       {"\tbtfss\tflags,0", SkipLineKind::SkipInstruction},      // lower case, tabs
       {"LOOP BTFSC PORTB,1", SkipLineKind::SkipInstruction},    // behind a label
       {"LOOP\tDecfSz\tX", SkipLineKind::SkipInstruction},
+      // The assembler's one-word skips on STATUS bits are no labels.
+      {"    SKPNC", SkipLineKind::SkipInstruction},
+      {"\tskpz", SkipLineKind::SkipInstruction},
+      {"L1 SKPNDC ; digit carry", SkipLineKind::SkipInstruction},
       {"", SkipLineKind::PassedOver},
       {"   \t ", SkipLineKind::PassedOver},
       {"; BTFSC X,0 in a comment", SkipLineKind::PassedOver},

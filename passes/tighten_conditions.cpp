@@ -22,11 +22,18 @@ constexpr std::size_t RegisterLimit = 39;
 constexpr std::size_t LabelLimit = 59;
 
 // The register operand, and the bit as the single character right behind the comma (or blank)
-// that ended it: "STATUS,2,0" gives 2. Whatever follows the bit (the access operand) is ignored.
+// that ended it: "STATUS,2,0" gives 2.
 struct SkipOperands {
   std::string registerName;
   char bit = '\0';  // zero when the line ends behind the register
+  // The bit is that one digit alone ("STATUS,0x2" names bit 2, not bit 0), and the register is
+  // STATUS itself: an access operand of 1 or BANKED names the register at 0xD8 of the bank that
+  // BSR selects.
+  bool bitAlone = false;
+  bool accessBank = true;
 };
+
+bool EndsOperand(char c) { return c == '\0' || c == ',' || c == ' ' || c == '\t' || c == ';'; }
 
 class ConditionWalk {
  public:
@@ -72,6 +79,13 @@ class ConditionWalk {
     if (scanner_.ScanPos < scanner_.LineLength) {
       operands.bit = scanner_.LineBuffer[scanner_.ScanPos + 1];
       scanner_.ScanPos = scanner_.ScanPos + 2 < scanner_.LineLength ? scanner_.ScanPos + 2 : scanner_.LineLength;
+      operands.bitAlone = EndsOperand(scanner_.LineBuffer[scanner_.ScanPos]);
+      if (scanner_.LineBuffer[scanner_.ScanPos] == ',') {
+        ++scanner_.ScanPos;
+        scanner_.ReadToken();
+        const std::string_view access = FirstTokenOf(scanner_.Token().substr(0, scanner_.Token().find(';')));
+        operands.accessBank = access == "0" || access == "ACCESS" || access.empty();
+      }
     }
     return operands;
   }
@@ -122,7 +136,7 @@ class ConditionWalk {
       std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(label);
       LineAddress += run_.AddressShift;
       TargetAddress += run_.AddressShift;
-      const bool bitHasRow = operands.bit >= '0' && operands.bit <= '4';
+      const bool bitHasRow = operands.bit >= '0' && operands.bit <= '4' && operands.bitAlone && operands.accessBank;
       if (WithinFoldReach(TargetAddress) && bitHasRow && !InShadowOfSkip(skipIndex)) {
         WriteFold(skipIfSet, operands.bit - '0', label);
         LineIndex = skipIndex + 2;
