@@ -1,5 +1,6 @@
 #include "listing/assembly_errors.h"
 
+#include <algorithm>
 #include <string>
 
 #include "listing/listing_pass.h"
@@ -41,7 +42,9 @@ bool IsErrorCountAboveZero(std::string_view line) {
 
 bool RecordsAssemblyError(std::string_view line) {
   line = SkipBlanksIn(line);
-  std::string_view word = line.substr(0, line.find_first_of(" \t"));
+  // Every line of every listing is asked: most begin with an address, a blank or a heading.
+  if (line.empty() || UpperAscii(line.front()) != 'E') return false;
+  std::string_view word = line.substr(0, std::min(line.find(' '), line.find('\t')));
   return TakeWord(word, "ERROR[") || IsErrorCountAboveZero(line);
 }
 

@@ -84,6 +84,9 @@ std::string_view ListingSourceText(std::string_view listingLine) {
 }
 
 std::string_view FirstTokenOf(std::string_view text) {
+  // The line as a scanner would hold it: cut to its buffer, and ended by a zero byte.
+  text = text.substr(0, std::min(text.size(), LineBufferSize - 1));
+  text = text.substr(0, text.find('\0'));
   std::size_t start = 0;
   while (start < text.size() && IsBlankOrTab(text[start])) ++start;
   std::size_t end = start;
@@ -91,14 +94,60 @@ std::string_view FirstTokenOf(std::string_view text) {
   return text.substr(start, std::min(end - start, TokenBufferSize - 1));
 }
 
+void UpperAsciiBytes(char* text, std::size_t size) {
+  // Every listing line is upper-cased at least once: eight bytes at a time, a byte is a small
+  // letter when its low seven bits lie in 'a'..'z' and its high bit is clear.
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t High = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text + i, 8);
+    const std::uint64_t low7 = bytes & ~High;
+    const std::uint64_t atLeastA = low7 + Ones * (0x80 - 'a');
+    const std::uint64_t aboveZ = low7 + Ones * (0x80 - 'z' - 1);
+    const std::uint64_t small = atLeastA & ~aboveZ & ~bytes & High;
+    bytes ^= small >> 2;  // 0x80 >> 2 is the 0x20 between 'a' and 'A'
+    std::memcpy(text + i, &bytes, 8);
+  }
+  for (; i < size; ++i) text[i] = UpperAscii(text[i]);
+}
+
 namespace {
 
-// Walks a source line's code, ahead of its comment, and tells for each character whether it
-// stands in quoted text; returns where the comment begins (the line's end when there is none).
+// The bytes of a word that equal `c`, as the high bit of each.
+constexpr std::uint64_t BytesEqual(std::uint64_t bytes, char c) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t High = 0x8080808080808080u;
+  const std::uint64_t x = bytes ^ (Ones * static_cast<unsigned char>(c));
+  return (x - Ones) & ~x & High;
+}
+
+// The first quote or semicolon of a line: most lines hold neither, or a comment with no quote
+// before it. Every line is asked, eight bytes at a time.
+std::size_t FirstQuoteOrComment(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text.data() + i, 8);
+    const std::uint64_t found = BytesEqual(bytes, ';') | BytesEqual(bytes, '\'') | BytesEqual(bytes, '"');
+    // The lowest marked byte is the first (the borrow of the test marks only bytes above it).
+    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ';' || c == '\'' || c == '"') return i;
+  }
+  return text.size();
+}
+
+// From `from`, where a quote opens, walks a source line's code and tells for each character
+// whether it stands in quoted text; returns where the comment begins (the line's end when
+// there is none).
 template <typename Visit>
-std::size_t WalkCode(std::string_view text, Visit visit) {
+std::size_t WalkQuotedCode(std::string_view text, std::size_t from, Visit visit) {
   char quote = '\0';
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
     if (quote != '\0') {
       visit(i, true);
@@ -117,14 +166,18 @@ std::size_t WalkCode(std::string_view text, Visit visit) {
 
 void UpperCodeInto(std::string_view text, std::string& upper) {
   upper.assign(text);
-  const std::size_t comment = WalkCode(text, [&upper](std::size_t i, bool quoted) {
-    if (!quoted) upper[i] = UpperAscii(upper[i]);
-  });
-  for (std::size_t i = comment; i < upper.size(); ++i) upper[i] = UpperAscii(upper[i]);
+  std::size_t comment = FirstQuoteOrComment(text);
+  UpperAsciiBytes(upper.data(), comment);
+  if (comment < text.size() && text[comment] != ';')
+    comment = WalkQuotedCode(text, comment, [&upper](std::size_t i, bool quoted) {
+      if (!quoted) upper[i] = UpperAscii(upper[i]);
+    });
+  UpperAsciiBytes(upper.data() + comment, upper.size() - comment);
 }
 
 std::size_t CommentStart(std::string_view text) {
-  const std::size_t comment = WalkCode(text, [](std::size_t, bool) {});
+  std::size_t comment = FirstQuoteOrComment(text);
+  if (comment < text.size() && text[comment] != ';') comment = WalkQuotedCode(text, comment, [](std::size_t, bool) {});
   return comment < text.size() ? comment : std::string_view::npos;
 }
 

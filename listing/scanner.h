@@ -45,14 +45,14 @@ std::int32_t ParseListingLine(const char* line);
 // blanks and control characters removed), without touching a scanner.
 std::string_view ListingSourceText(std::string_view listingLine);
 
-// The first token of a text as ReadToken reads it from its start, without touching a scanner.
+// The first token of a text as a scanner holding it reads it with ReadToken from its start.
 std::string_view FirstTokenOf(std::string_view text);
 
 // ASCII-only upper-casing: bytes of 128 and above stay as they are.
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-inline void UpperAsciiInPlace(std::string& text) {
-  for (char& c : text) c = UpperAscii(c);
-}
+// Upper-cases `size` bytes at `text` in place, eight at a time.
+void UpperAsciiBytes(char* text, std::size_t size);
+inline void UpperAsciiInPlace(std::string& text) { UpperAsciiBytes(text.data(), text.size()); }
 // `text` upper-cased into `upper`, whose room is reused from line to line.
 inline void UpperAsciiInto(std::string_view text, std::string& upper) {
   upper.assign(text);

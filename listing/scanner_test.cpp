@@ -175,4 +175,42 @@ TEST_F(ScannerTest, ListingSourceTextIsLoadSourceTextWithoutTheBuffers) {
   for (const Case& c : cases) EXPECT_EQ(ListingSourceText(c.line), c.text) << "[" << c.line << "]";
 }
 
+// Eight bytes at a time, every byte value, at every place in a word and in the tail.
+TEST(UpperCaseTest, EveryByteValueAnywhereInTheText) {
+  std::string text;
+  for (int round = 0; round < 3; ++round)
+    for (int b = 0; b < 256; ++b) text.push_back(static_cast<char>(b));
+  for (std::size_t start = 0; start < 9; ++start) {
+    std::string cased = text.substr(start);
+    UpperAsciiInPlace(cased);
+    for (std::size_t i = 0; i < cased.size(); ++i) {
+      const unsigned char original = static_cast<unsigned char>(text[start + i]);
+      const char expected = original >= 'a' && original <= 'z' ? static_cast<char>(original - 32) : text[start + i];
+      ASSERT_EQ(cased[i], expected) << "byte " << int(original) << " at " << i << " from " << start;
+    }
+  }
+}
+
+TEST(UpperCaseTest, QuotedTextAheadOfTheCommentKeepsItsCase) {
+  struct Case {
+    const char* text;
+    const char* upper;
+    std::size_t comment;
+  } cases[] = {
+      {"  movlw 5 ; load five", "  MOVLW 5 ; LOAD FIVE", 10},
+      {"  retlw 'a' ; 'b'", "  RETLW 'a' ; 'B'", 12},
+      {"  db \"a;b\", 'c' ; x", "  DB \"a;b\", 'c' ; X", 16},
+      {"  db \"a\\\"b\" ; q", "  DB \"a\\\"b\" ; Q", 12},
+      {"  movlw ';'", "  MOVLW ';'", std::string::npos},
+      {"  db 'unclosed ; x", "  DB 'unclosed ; x", std::string::npos},
+      {"", "", std::string::npos},
+  };
+  for (const Case& c : cases) {
+    std::string upper;
+    UpperCodeInto(c.text, upper);
+    EXPECT_EQ(upper, c.upper) << c.text;
+    EXPECT_EQ(CommentStart(c.text), c.comment) << c.text;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "listing/symbol_table.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "listing/listing_pass.h"
@@ -24,6 +26,20 @@ std::int32_t MatchSymbolEntry(std::string_view entry, std::string_view name) {
 void SymbolTable::Clear() {
   entries_.Clear();
   index_.clear();
+  indexed_ = 0;
+}
+
+std::size_t SymbolTable::SlotOf(std::string_view name) const {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(name) & mask;; slot = (slot + 1) & mask)
+    if (index_[slot] == 0 || NamePart(entries_.Get(index_[slot] - 1)) == name) return slot;
+}
+
+void SymbolTable::GrowIndex() {
+  std::vector<std::uint32_t> old(std::max<std::size_t>(16, index_.size() * 2), 0);
+  old.swap(index_);
+  for (const std::uint32_t entry : old)
+    if (entry != 0) index_[SlotOf(NamePart(entries_.Get(entry - 1)))] = entry;
 }
 
 void SymbolTable::Add(std::string_view entry) {
@@ -31,14 +47,18 @@ void SymbolTable::Add(std::string_view entry) {
   // A scan stops at the first entry of a name whose value is not -1, so later duplicates and
   // entries reading -1 never become the answer.
   const std::string_view name = NamePart(entry);
-  const std::int32_t value = MatchSymbolEntry(entry, name);
-  if (value != -1 && index_.find(name) == index_.end()) index_.emplace(std::string(name), value);
+  if (MatchSymbolEntry(entry, name) == -1) return;
+  if (2 * (indexed_ + 1) > index_.size()) GrowIndex();
+  const std::size_t slot = SlotOf(name);
+  if (index_[slot] != 0) return;
+  index_[slot] = static_cast<std::uint32_t>(entries_.Count());
+  ++indexed_;
 }
 
 std::int32_t SymbolTable::LookupSymbol(std::string_view name) const {
-  if (entries_.Count() == 0) return -1;
-  const auto found = index_.find(name);
-  return found == index_.end() ? -1 : found->second;
+  if (index_.empty()) return -1;
+  const std::uint32_t entry = index_[SlotOf(name)];
+  return entry == 0 ? -1 : MatchSymbolEntry(entries_.Get(entry - 1), name);
 }
 
 std::int32_t SymbolTable::ScanEntries(std::string_view name) const {

@@ -2,10 +2,8 @@
 // The listing's symbol table: one "NAME,value" entry per symbol, after the empty entry 0, in
 // listing order, and the lookup of a label's value.
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/string_list.h"
 
@@ -29,12 +27,16 @@ class SymbolTable {
   std::int32_t ScanEntries(std::string_view name) const;
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
+  // The slot of `name` in the index: the one holding its entry, or the empty one where it goes.
+  std::size_t SlotOf(std::string_view name) const;
+  void GrowIndex();
+
   TStringList entries_;
-  std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> index_;
+  // An open-addressing hash table of entry numbers plus one (0: empty), at most half full: for
+  // each name, the first entry that a scan would answer with. Four bytes a slot, where a map
+  // of strings would take some sixty a symbol.
+  std::vector<std::uint32_t> index_;
+  std::size_t indexed_ = 0;
 };
 
 // Reads the symbol table of the listing named by run.ListingFileName into run.SymbolList:

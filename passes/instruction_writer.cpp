@@ -113,6 +113,7 @@ PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t targ
 
 BitTestPlaceholders::BitTestPlaceholders(const TStringList& listingLines) {
   for (std::string_view line : listingLines) {
+    if (line.find('@') == std::string_view::npos) continue;  // the marker holds one; most lines none
     const std::int32_t address = ParseListingLine(line.data());
     if (address >= 0 && FirstTokenOf(ListingSourceText(line)) == BitTestPlaceholder) addresses_.push_back(address);
   }

@@ -34,18 +34,16 @@ bool IsInterveningLine(std::string_view upperLine) {
   return code.find_first_not_of(" \t") == std::string_view::npos && HoldsInterveningText(upperLine);
 }
 
-// A line as the sweep holds it while it waits for the lines after it: its text as it came,
-// upper-cased, and whether it stands in the shadow of a skip instruction.
-struct HeldLine {
-  std::string raw;
-  std::string upper;
-  bool shadowed = false;
-};
-
 }  // namespace
 
-BankSelectSweep::BankSelectSweep(bool allowIntervening, LineSink& out)
-    : allowIntervening_(allowIntervening), out_(out) {}
+BankSelectSweep::BankSelectSweep(bool allowIntervening, bool upperCased, LineSink& out)
+    : allowIntervening_(allowIntervening), upperCased_(upperCased), out_(out) {}
+
+std::string_view BankSelectSweep::UpperCased(std::string_view line) {
+  if (upperCased_) return line;
+  UpperCodeInto(line, upper_);
+  return upper_;
+}
 
 void BankSelectSweep::WriteLine(std::string_view line) {
   pushedAny_ = true;
@@ -56,47 +54,44 @@ void BankSelectSweep::WriteLine(std::string_view line) {
   Take(line, shadowed);
 }
 
-bool BankSelectSweep::FirstTokenIs(std::string_view line, std::string_view text) {
-  scanner_.SetLineBuffer(line);
-  return scanner_.FirstTokenIs(text);
-}
-
 void BankSelectSweep::Take(std::string_view line, bool shadowed) {
   switch (state_) {
-    case State::Ordinary:
-      UpperCodeInto(line, upper_);
-      if (FirstTokenIs(upper_, InlineBlockStart)) {
+    case State::Ordinary: {
+      const std::string_view upper = UpperCased(line);
+      const std::string_view token = FirstTokenOf(upper);
+      if (token == InlineBlockStart) {
         // The start line keeps only its marker.
         out_.WriteLine(InlineBlockStart);
         state_ = State::InBlock;
-      } else if (scanner_.Token() == "MOVLB") {
-        bankSelect_.assign(upper_);
+      } else if (token == "MOVLB") {
+        bankSelect_.assign(upper);
         bankSelectShadowed_ = shadowed;
         state_ = State::AfterBankSelect;
       } else {
-        out_.WriteLine(upper_);
+        out_.WriteLine(upper);
       }
       return;
+    }
     case State::InBlock:
       // The compiler's inline assembler goes through untouched, in its own case; only an end
       // marker written in upper case closes the block.
       out_.WriteLine(line);
-      if (FirstTokenIs(line, InlineBlockEnd)) state_ = State::Ordinary;
+      if (FirstTokenOf(line) == InlineBlockEnd) state_ = State::Ordinary;
       return;
-    case State::AfterBankSelect:
-      UpperCodeInto(line, upper_);
-      if (allowIntervening_ && IsInterveningLine(upper_)) {
+    case State::AfterBankSelect: {
+      const std::string_view upper = UpperCased(line);
+      if (allowIntervening_ && IsInterveningLine(upper)) {
         intervening_.assign(line);
-        interveningUpper_.assign(upper_);
+        interveningUpper_.assign(upper);
         interveningShadowed_ = shadowed;
         state_ = State::AfterIntervening;
         return;
       }
-      Resolve(line, shadowed, false);
+      Resolve(line, upper, shadowed, false);
       return;
+    }
     case State::AfterIntervening:
-      UpperCodeInto(line, upper_);
-      Resolve(line, shadowed, true);
+      Resolve(line, UpperCased(line), shadowed, true);
       return;
   }
 }
@@ -105,8 +100,9 @@ void BankSelectSweep::Take(std::string_view line, bool shadowed) {
 // intervening line. When the candidate is a MOVLB too, B goes and the candidate is written
 // anew; otherwise B stays and the lines after it are handled in their own turn. A B in the
 // shadow of a skip instruction stays, since dropping it would change what the skip skips.
-void BankSelectSweep::Resolve(std::string_view candidate, bool candidateShadowed, bool hasIntervening) {
-  const bool candidateIsBankSelect = FirstTokenIs(upper_, "MOVLB");
+void BankSelectSweep::Resolve(std::string_view candidate, std::string_view candidateUpper, bool candidateShadowed,
+                              bool hasIntervening) {
+  const bool candidateIsBankSelect = FirstTokenOf(candidateUpper) == "MOVLB";
   // A skip instruction whose comment holds one of the searched texts may pass for the
   // intervening line; it can skip the second MOVLB, so then the first one still counts.
   const bool candidateMaySkip =
@@ -114,6 +110,9 @@ void BankSelectSweep::Resolve(std::string_view candidate, bool candidateShadowed
   state_ = State::Ordinary;
   if (candidateIsBankSelect && !candidateMaySkip && !bankSelectShadowed_) {
     if (hasIntervening) out_.WriteLine(interveningUpper_);
+    // The new MOVLB takes the candidate's operand text: the rest of its line, comment included.
+    scanner_.SetLineBuffer(candidateUpper);
+    scanner_.FirstTokenIs("MOVLB");
     scanner_.ReadRestOfLine();
     out_.WriteLine(InstructionLine("MOVLB", scanner_.Token()));
     return;
@@ -134,9 +133,10 @@ namespace {
 // Both sweeps, the second fed by the first, with the result going to `out`. False when the
 // source ended where a sweep needed one more line; `out` then holds a part that must go.
 template <typename ProduceLines>
-bool SweepSource(ProduceLines produce, LineSink& out) {
-  BankSelectSweep second(false, out);
-  BankSelectSweep first(true, second);
+bool SweepSource(ProduceLines produce, bool upperCased, LineSink& out) {
+  // The first sweep's lines outside inline assembler come out upper-cased.
+  BankSelectSweep second(false, true, out);
+  BankSelectSweep first(true, upperCased, second);
   produce(first);
   return first.Finish() && second.Finish();
 }
@@ -168,7 +168,7 @@ bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
         SplitAtCarriageReturns lines(first);
         run.PendingSource->Produce(run, lines);
       },
-      out);
+      fileLines == nullptr, out);
   if (!swept || !out.Commit()) return false;
   run.PendingSource.reset();
   return true;

@@ -22,7 +22,9 @@ bool RemoveBankSelects(Run& run, Progress& progress);
 // outside inline assembler comes out upper-cased. The sweep holds back at most three lines.
 class BankSelectSweep : public LineSink {
  public:
-  BankSelectSweep(bool allowIntervening, LineSink& out);
+  // `upperCased`: the lines come upper-cased as the optimiser writes them (the shortened
+  // source, the first sweep's output), so the sweep need not do it again.
+  BankSelectSweep(bool allowIntervening, bool upperCased, LineSink& out);
   void WriteLine(std::string_view line) override;
   // False when the source ended where the sweep needed one more line: right after a MOVLB or
   // an intervening line, inside an inline-assembler block, or before any line at all.
@@ -31,10 +33,12 @@ class BankSelectSweep : public LineSink {
  private:
   enum class State { Ordinary, InBlock, AfterBankSelect, AfterIntervening };
   void Take(std::string_view line, bool shadowed);
-  void Resolve(std::string_view candidate, bool candidateShadowed, bool hasIntervening);
-  bool FirstTokenIs(std::string_view line, std::string_view text);
+  void Resolve(std::string_view candidate, std::string_view candidateUpper, bool candidateShadowed,
+               bool hasIntervening);
+  std::string_view UpperCased(std::string_view line);
 
   const bool allowIntervening_;
+  const bool upperCased_;
   LineSink& out_;
   SkipShadow shadow_;
   Scanner scanner_;

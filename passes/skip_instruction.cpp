@@ -17,6 +17,8 @@ bool SameUpperCased(std::string_view word, std::string_view upper) {
 }
 
 bool IsSkipMnemonic(std::string_view word) {
+  // Every line of a source is classified; most words are too short or too long to be one.
+  if (word.size() < 4 || word.size() > 6) return false;
   for (std::string_view mnemonic : SkipMnemonics)
     if (SameUpperCased(word, mnemonic)) return true;
   return false;

@@ -90,12 +90,15 @@ class ConditionWalk {
     return operands;
   }
 
-  // Whether the listing line at `index` stands in the shadow of a skip instruction. Asked in
-  // the order of the walk, so the lines before it are passed to the shadow once each.
-  bool InShadowOfSkip(std::uint32_t index) {
-    for (; shadowPassed_ < index; ++shadowPassed_)
-      shadow_.Pass(ListingSourceText(run_.ListingLines.Get(shadowPassed_)));
-    return shadow_.OverNextLine();
+  // Whether the listing line at `index` stands in the shadow of a skip instruction: the
+  // nearest earlier line that is not passed over is one. Asked only for a fold, so the walk
+  // back is short.
+  bool InShadowOfSkip(std::uint32_t index) const {
+    while (index-- > 0) {
+      const SkipLineKind kind = ClassifySkipLine(ListingSourceText(run_.ListingLines.Get(index)));
+      if (kind != SkipLineKind::PassedOver) return kind == SkipLineKind::SkipInstruction;
+    }
+    return false;
   }
 
   // Both addresses have been shifted alike, so the distance is the listed one; a target shifted
@@ -151,8 +154,6 @@ class ConditionWalk {
   Run& run_;
   Progress& progress_;
   TextFileWriter& writer_;
-  SkipShadow shadow_;
-  std::uint32_t shadowPassed_ = 0;  // the lines before this one have been passed to shadow_
   Scanner scanner_;
   std::uint32_t LineIndex = 0;
   std::int32_t LineAddress = -1;

@@ -16,6 +16,7 @@ struct StatusLineContent {
   int GaugePercent = 0;
   bool GaugeEnabled = true;
   TColor GaugeFill = clLime;
+  bool operator==(const StatusLineContent&) const = default;
 };
 
 struct FormattedLine {

@@ -4,6 +4,7 @@
 //
 // A listing can run to hundreds of thousands of short lines, so the texts are kept end to
 // end in one block, each followed by a zero byte, rather than as one allocation each.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -17,13 +18,13 @@ class TStringList {
   void Clear() {
     chars_.clear();
     starts_.clear();
-    ++version_;
   }
   void Add(std::string_view text) {
-    starts_.push_back(chars_.size());
+    // Offsets are kept in 32 bits, half the room of the list's lines; no listing comes near.
+    if (chars_.size() + text.size() + 1 > UINT32_MAX) throw std::length_error("text list too long");
+    starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
     chars_.append(text);
     chars_.push_back('\0');
-    ++version_;
   }
   // Room for `lines` texts of `chars` characters in all, so that filling the list from a file
   // of known size does not copy it while growing.
@@ -42,9 +43,6 @@ class TStringList {
   }
   // A copy of all texts, for comparisons in tests.
   std::vector<std::string> Items() const { return std::vector<std::string>(begin(), end()); }
-  // Grows on every change, so that anything derived from the list (a lookup index) can tell
-  // whether it is still current.
-  std::uint64_t Version() const { return version_; }
 
   class const_iterator {
    public:
@@ -81,6 +79,5 @@ class TStringList {
     return std::string_view(chars_.data() + start, end - start);
   }
   std::string chars_;
-  std::vector<std::size_t> starts_;
-  std::uint64_t version_ = 0;
+  std::vector<std::uint32_t> starts_;
 };

@@ -40,6 +40,8 @@ class TerminalView : public TWindowView {
   ~TerminalView() override { EndLine(); }
 
   void Paint(const TForm2& form) override {
+    // The condition pass lets the window repaint after every line it reads.
+    if (!settings_.isTerminal) return;
     painted_.Caption = form.Caption;
     painted_.Label = form.MessageLabel.Caption;
     painted_.LabelColor = form.MessageLabel.FontColor;
@@ -73,10 +75,13 @@ class TerminalView : public TWindowView {
     painted_.GaugeProgress = gauge.Progress();
     painted_.GaugePercent = gauge.PercentDone();
     painted_.GaugeEnabled = gauge.Enabled();
+    // The condition pass repaints after every line it reads: a line that would show the same
+    // is neither measured against the terminal nor formatted again.
+    if (lineOpen_ && painted_ == drawn_) return;
+    drawn_ = painted_;
     const int columns = settings_.columns > 0 ? settings_.columns : TerminalColumns(fd_);
     const FormattedLine line = FormatStatusLine(painted_, columns, settings_.colour);
-    // The condition pass repaints after every line it reads; a line already on screen is
-    // not written again.
+    // A line already on screen is not written again.
     if (lineOpen_ && line.Text == shown_.Text) return;
     std::string out = "\r" + line.Text;
     // Blanks over whatever a longer earlier line left; no escape sequence needed for it.
@@ -95,6 +100,7 @@ class TerminalView : public TWindowView {
   int fd_;
   TerminalSettings settings_;
   StatusLineContent painted_;
+  StatusLineContent drawn_;  // what the open line was last drawn from
   FormattedLine shown_;
   bool lineOpen_ = false;
 };
