@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_test_support.h"
 #include "platform/process.h"
 
 namespace e2e {
@@ -37,16 +38,9 @@ inline std::string FindOnPath(const std::string& name) {
   return std::string();
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string ReadFile(const std::string& path) { return TestTempDir::Read(path); }
 
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+inline void WriteFile(const std::string& path, const std::string& text) { WriteBytes(path, text); }
 
 inline void WriteScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body + "\n");
@@ -66,24 +60,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A folder of its own for each test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/velkar-e2e-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempFolder = TestTempDir;
 
 // A source line as gpasm lists it: every tab expanded to blanks up to the next tab stop,
 // counted from the start of the source line (LIST B= sets the stop; 8 by default).

@@ -41,6 +41,7 @@ class TestTempDir {
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return File(name); }
 
   // Writes `bytes` exactly as given (no line-end translation) and returns the file's path.
   std::string Write(const std::string& name, const std::string& bytes) const {
