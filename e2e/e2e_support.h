@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform_test_support.h"
@@ -88,6 +89,48 @@ inline std::string ByteOperands(int last, const std::string& separator) {
   return out;
 }
 
+// The text of a file of these lines, each ending in `lineEnd`.
+inline std::string JoinLines(const std::vector<std::string>& lines, const std::string& lineEnd = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + lineEnd;
+  return text;
+}
+
+// A line of a program in the compiler's style and the lines that stand for it in the
+// program's long-form twin, where every placeholder is written out.
+struct ProgramLine {
+  ProgramLine(std::string compilerLine, std::vector<std::string> longFormLines = {})
+      : compiler(std::move(compilerLine)), longForm(std::move(longFormLines)) {}
+  std::string compiler;               // as the compiler writes it, placeholders and all
+  std::vector<std::string> longForm;  // the twin's lines; empty: the same line
+};
+
+inline std::string Render(const std::vector<ProgramLine>& program, bool longForm) {
+  std::string text;
+  for (const ProgramLine& line : program) {
+    if (!longForm || line.longForm.empty()) {
+      text += line.compiler + "\n";
+      continue;
+    }
+    for (const std::string& l : line.longForm) text += l + "\n";
+  }
+  return text;
+}
+
+// The optimiser keeps a line's text upper-cased, with gpasm's tab expansion.
+inline std::string AsRewritten(const std::string& line) {
+  std::string text = ExpandTabs(line);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+  for (const std::string& line : lines)
+    if (line == wanted) return true;
+  return false;
+}
+
 struct RunOutput {
   ProcessResult result;
   std::string output;  // standard output and standard error together
@@ -101,6 +144,15 @@ inline RunOutput RunProgram(const TempFolder& folder, const std::string& program
   run.output = ReadFile(capture);
   fs::remove(capture);
   return run;
+}
+
+// Runs a program as RunProgram does, from `workingFolder`: gpasm looks for an included file
+// named without a folder in the folder it runs in.
+inline RunOutput RunProgramIn(const TempFolder& folder, const std::string& workingFolder, const std::string& program,
+                              const std::vector<std::string>& args) {
+  std::vector<std::string> shellArgs = {"-c", "cd \"$0\" && exec \"$@\"", workingFolder, program};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return RunProgram(folder, "/bin/sh", shellArgs);
 }
 
 inline const std::vector<std::string> kAssemblerOptions = {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q"};
@@ -125,11 +177,11 @@ struct SimulatorRun {
   std::string output;
 };
 
-// Runs the program in gpsim until it reaches DONE (or a cycle limit, which then shows as
-// a different stopping place) and dumps the RAM.
-inline SimulatorRun Simulate(const TempFolder& folder, const std::string& cod) {
+// Runs the program in gpsim until it reaches `stop` (or a cycle limit, which then shows as a
+// different stopping place) and dumps the RAM.
+inline SimulatorRun Simulate(const TempFolder& folder, const std::string& cod, const std::string& stop = "DONE") {
   const std::string script = folder / "run.stc";
-  WriteFile(script, "break e DONE\nbreak c 5000000\nrun\npc\ndump r\nquit\n");
+  WriteFile(script, "break e " + stop + "\nbreak c 5000000\nrun\npc\ndump r\nquit\n");
   SimulatorRun run;
   run.output = RunProgram(folder, FindOnPath("gpsim"), {"-i", "-S", "disable", "-s", cod, "-c", script}).output;
   for (const std::string& line : Lines(run.output)) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -30,13 +29,6 @@ const std::string kPlaceholderComment =
     " ; the placeholder's own comment, long enough to run past the end of the listing line it starts on";
 const std::string kMacroBody =
     "    BSF FLAGS,4,0 ; the macro's only line, long enough for a continuation in the definition and the expansion";
-
-struct ProgramLine {
-  ProgramLine(std::string compilerLine, std::vector<std::string> longFormLines = {})
-      : compiler(std::move(compilerLine)), longForm(std::move(longFormLines)) {}
-  std::string compiler;               // as the compiler writes it, placeholders and all
-  std::vector<std::string> longForm;  // the twin's lines; empty: the same line
-};
 
 std::vector<ProgramLine> LongLinesProgram() {
   const std::string sum = "LONG_SUM EQU " + ByteOperands(32, "+");
@@ -109,32 +101,6 @@ std::vector<ProgramLine> LongLinesProgram() {
   };
   p.insert(p.end(), rest.begin(), rest.end());
   return p;
-}
-
-std::string Render(const std::vector<ProgramLine>& program, bool longForm) {
-  std::string text;
-  for (const ProgramLine& line : program) {
-    if (!longForm || line.longForm.empty()) {
-      text += line.compiler + "\n";
-      continue;
-    }
-    for (const std::string& l : line.longForm) text += l + "\n";
-  }
-  return text;
-}
-
-// The optimiser keeps a line's text upper-cased, with gpasm's tab expansion.
-std::string AsRewritten(const std::string& line) {
-  std::string text = ExpandTabs(line);
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
-  for (const std::string& line : lines)
-    if (line == wanted) return true;
-  return false;
 }
 
 class LongLinesEndToEnd : public ::testing::Test {

@@ -73,13 +73,14 @@ TEST_F(MpasmWinTest, GivesGpasmTheEquivalentOptions) {
     std::vector<std::string> args;
     std::string gpasmArgs;
   } cases[] = {
-      // gpasm's -q would leave the error file empty: /q is MpasmWin's own business.
+      // gpasm's -q would leave the error file empty: /q is MpasmWin's own business. Every
+      // line listed (-L), macros expanded whatever /m says.
       {{"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", "SRC"},
-       "--mpasm-compatible\n-w\n2\n-i\n-k\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
+       "--mpasm-compatible\n-w\n2\n-i\n-k\n-L\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
       {{"/c+", "/m-", "/w0", "/p18F452", "/dDEBUG=1", "/dFAST", "/x+", "/rDEC", "/z", "SRC"},
-       "--mpasm-compatible\n-w\n0\n--expand=OFF\n-p\n18F452\n-D\nDEBUG=1\n-D\nFAST\n-o\nSRC_BASE.hex\nSRC\n"},
-      {{"-E+", "-C-", "-Q", "SRC"}, "--mpasm-compatible\n-i\n-k\n-o\nSRC_BASE.hex\nSRC\n"},
-      {{"SRC"}, "--mpasm-compatible\n-o\nSRC_BASE.hex\nSRC\n"},
+       "--mpasm-compatible\n-w\n0\n-L\n--expand=ON\n-p\n18F452\n-D\nDEBUG=1\n-D\nFAST\n-o\nSRC_BASE.hex\nSRC\n"},
+      {{"-E+", "-C-", "-Q", "SRC"}, "--mpasm-compatible\n-i\n-k\n-L\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
+      {{"SRC"}, "--mpasm-compatible\n-L\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
   };
   const std::string source = folder_ / "src/prog.S";
   for (const Case& c : cases) {
@@ -245,12 +246,6 @@ std::vector<std::string> LongLinesSource(const std::string& widthLine) {
   return s;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 TEST_F(MpasmWinWithGpasmTest, ListingHoldsEverySourceLineWholeOnOneLine) {
   struct Case {
     const char* widthLine;
@@ -266,14 +261,14 @@ TEST_F(MpasmWinWithGpasmTest, ListingHoldsEverySourceLineWholeOnOneLine) {
   };
   for (const Case& c : cases) {
     const std::vector<std::string> source = LongLinesSource(c.widthLine);
-    WriteFile(folder_ / "long.S", Joined(source));
+    WriteFile(folder_ / "long.S", JoinLines(source));
     std::vector<std::string> args = kAssemblerOptions;
     args.push_back(folder_ / "long.S");
     const RunOutput run = RunProgram(folder_, MpasmWinPath(), args);
     ASSERT_TRUE(run.result.Succeeded()) << c.widthLine << ": " << run.output;
 
     // The program part: every listing line numbered 1, 2, ... holds that source line, and
-    // the expansion of SETBIT ("    M" for a number) its body.
+    // no line of the expansion of SETBIT ("    M" for a number) is left.
     const std::vector<std::string> listing = Lines(ReadFile(folder_ / "long.LST"));
     std::vector<std::string> numbered(source.size() + 1), expanded;
     std::size_t straddler = 0;
@@ -293,7 +288,7 @@ TEST_F(MpasmWinWithGpasmTest, ListingHoldsEverySourceLineWholeOnOneLine) {
     }
     for (std::size_t n = 1; n <= source.size(); ++n)
       EXPECT_EQ(numbered[n], ExpandTabs(source[n - 1], c.tabStop)) << c.widthLine << ", source line " << n;
-    EXPECT_EQ(expanded, std::vector<std::string>{kMacroBody}) << c.widthLine;
+    EXPECT_EQ(expanded, std::vector<std::string>{}) << c.widthLine;
     ASSERT_GT(straddler, 0u) << c.widthLine;
     if (c.straddlesAPage) {
       EXPECT_EQ(listing[straddler + 1].substr(0, 7), "\fgpasm-") << c.widthLine << ": line 53 must end a page";
@@ -303,7 +298,7 @@ TEST_F(MpasmWinWithGpasmTest, ListingHoldsEverySourceLineWholeOnOneLine) {
 
 TEST_F(MpasmWinWithGpasmTest, DataDirectiveKeepsItsFurtherObjectCodeAfterTheWholeLine) {
   const std::vector<std::string> source = LongLinesSource("; the default width, 132");
-  WriteFile(folder_ / "data.S", Joined(source));
+  WriteFile(folder_ / "data.S", JoinLines(source));
   std::vector<std::string> args = kAssemblerOptions;
   args.push_back(folder_ / "data.S");
   ASSERT_TRUE(RunProgram(folder_, MpasmWinPath(), args).result.Succeeded());

@@ -48,8 +48,9 @@ std::string_view ListingSourceText(std::string_view listingLine);
 // The first token of a text as a scanner holding it reads it with ReadToken from its start.
 std::string_view FirstTokenOf(std::string_view text);
 
-// ASCII-only upper-casing: bytes of 128 and above stay as they are.
+// ASCII-only upper- and lower-casing: bytes of 128 and above stay as they are.
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 // Upper-cases `size` bytes at `text` in place, eight at a time.
 void UpperAsciiBytes(char* text, std::size_t size);
 inline void UpperAsciiInPlace(std::string& text) { UpperAsciiBytes(text.data(), text.size()); }

@@ -1,13 +1,13 @@
 #include "tools/mpasmwin/assembler_options.h"
 
+#include "listing/scanner.h"
+
 namespace {
 
 bool IsOption(const std::string& arg) { return arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-'); }
 
 // "+" or nothing switches on, "-" switches off.
 bool SwitchValue(const std::string& value) { return value != "-"; }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void ApplyOption(const std::string& arg, AssemblerOptions& options) {
   const char letter = LowerAscii(arg[1]);
@@ -17,7 +17,6 @@ void ApplyOption(const std::string& arg, AssemblerOptions& options) {
     case 'l': options.listing = SwitchValue(value); break;
     case 'c': options.caseSensitive = SwitchValue(value); break;
     case 'q': options.quiet = SwitchValue(value); break;
-    case 'm': options.macroExpansion = SwitchValue(value) ? 1 : 0; break;
     case 'w':
       if (value.size() == 1 && value[0] >= '0' && value[0] <= '2') options.warningLevel = value[0] - '0';
       break;
@@ -27,7 +26,9 @@ void ApplyOption(const std::string& arg, AssemblerOptions& options) {
     case 'd':
       if (!value.empty()) options.defines.push_back(value);
       break;
-    default: break;  // cross-reference, radix, tab size, ...: nothing gpasm needs
+    // Macro expansion (/m) changes nothing: see GpasmArguments. Cross-reference, radix, tab
+    // size, ...: nothing gpasm needs.
+    default: break;
   }
 }
 
@@ -64,7 +65,12 @@ std::vector<std::string> GpasmArguments(const AssemblerOptions& options) {
   // No -q even for /q: gpasm's -q empties the error file as well. MpasmWin hides the
   // warnings and messages of a quiet assembly itself.
   if (options.errorFile) args.push_back("-k");
-  if (options.macroExpansion >= 0) args.push_back(options.macroExpansion ? "--expand=ON" : "--expand=OFF");
+  // The listing must hold every line of the main source, which the optimiser writes back
+  // from it: -L lists the lines between NOLIST and LIST too. With macro expansion off gpasm
+  // leaves the lines of a WHILE loop out of the listing, so it is always on (a source's
+  // EXPAND and NOEXPAND give way to it); the lines of the expansions never reach MpasmWin's
+  // listing, whatever /m says (see KeepMainSourceLines).
+  args.insert(args.end(), {"-L", "--expand=ON"});
   if (!options.processor.empty()) args.insert(args.end(), {"-p", options.processor});
   for (const std::string& define : options.defines) args.insert(args.end(), {"-D", define});
   // gpasm names its files after the source path cut at its first dot, which may stand in a

@@ -9,7 +9,6 @@ struct AssemblerOptions {
   bool listing = true;         // /l-: no listing
   bool caseSensitive = true;   // /c-: symbols compared without regard to letter case
   bool quiet = false;          // /q: errors only on the terminal
-  int macroExpansion = -1;     // /m+ 1, /m- 0, -1 when not given
   int warningLevel = -1;       // /w0 all messages, /w1 warnings and errors, /w2 errors only
   std::string processor;       // /pPROC
   std::vector<std::string> defines;  // /dSYM=VAL
@@ -17,8 +16,8 @@ struct AssemblerOptions {
 };
 
 // Reads the arguments (the program name excluded). An option is '/' or '-', a letter and
-// its value ("+", "-", a digit or a text); unknown letters are ignored. False when no source
-// is given.
+// its value ("+", "-", a digit or a text); unknown letters, and /m, are ignored. False when
+// no source is given.
 bool ParseAssemblerOptions(const std::vector<std::string>& args, AssemblerOptions& options);
 
 // The source path without its extension (from the last dot after the last '/').

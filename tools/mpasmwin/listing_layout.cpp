@@ -5,7 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "listing/line_layout.h"
+#include "listing/scanner.h"
 #include "listing/text_file.h"
+#include "tools/mpasmwin/listing_fields.h"
 
 namespace {
 
@@ -15,12 +18,10 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
 }
 
@@ -46,53 +47,24 @@ bool IsPageHeading(std::string_view line) {
 void UpperCaseFirstWord(std::string& line) {
   for (char& c : line) {
     if (c == ' ' || c == '\t') break;
-    c = UpperAsciiChar(c);
+    c = UpperAscii(c);
   }
 }
 
-// A listing line without its line end, and the line end as it was (LF, CR LF, or nothing
-// at the end of the text).
-struct ListingLine {
-  std::string_view text;
-  std::string_view end;
-};
-
-std::vector<ListingLine> SplitLines(std::string_view listing) {
-  std::vector<ListingLine> lines;
-  while (!listing.empty()) {
-    const std::size_t lf = listing.find('\n');
-    const std::size_t length = lf == std::string_view::npos ? listing.size() : lf + 1;
-    std::string_view text = listing.substr(0, lf == std::string_view::npos ? length : lf);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    lines.push_back({text, listing.substr(text.size(), length - text.size())});
-    listing.remove_prefix(length);
-  }
-  return lines;
-}
-
-// gpasm writes a source line's text from column 29 on, behind the address, the object code
-// and the line number; a source line that reaches the listing width (132 unless LIST C=
-// says otherwise) goes on in a line of 28 blanks, then more text, as often as needed.
-constexpr std::size_t SourceColumn = 28;
-constexpr std::size_t LineNumberColumn = 22;
-
+// A source line that reaches the listing width (132 unless LIST C= says otherwise) goes on in
+// a line of 28 blanks, then more text, as often as needed.
 bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-// The line-number field in front of the source text: five digits, or "    M" for a line of a
-// macro's expansion, then a blank. Only such a line can have continuations.
+// Only a source line with some text can have continuations.
 bool IsSourceLine(std::string_view line) {
-  if (line.size() <= SourceColumn || line[SourceColumn - 1] != ' ') return false;
-  const std::string_view number = line.substr(LineNumberColumn, SourceColumn - 1 - LineNumberColumn);
-  if (number == "    M") return true;
-  for (char c : number)
-    if (c < '0' || c > '9') return false;
-  return true;
+  ListedSource source;
+  return ParseListedSource(line, source) && !source.text.empty();
 }
 
 // A continuation holds at least one character of source text behind its blanks, and no more
 // than the listing width allows: it is no longer than the line it continues.
 bool IsContinuation(std::string_view line, std::size_t width) {
-  return line.size() > SourceColumn && line.size() <= width && AllBlanks(line.substr(0, SourceColumn));
+  return line.size() > SourceTextStart && line.size() <= width && AllBlanks(line.substr(0, SourceTextStart));
 }
 
 // gpasm checks for the end of the page before it writes a continuation's blanks, so a new
@@ -115,7 +87,7 @@ void AppendArranged(std::string& out, const ListingLine& listingLine, Section& s
   std::string line(listingLine.text);
   if (IsPageHeading(line)) {
     if (line[0] != FormFeed) line.insert(line.begin(), FormFeed);
-  } else if (section == Section::Program && StartsWith(line, "SYMBOL TABLE")) {
+  } else if (section == Section::Program && StartsSymbolTable(line)) {
     section = Section::SymbolTable;
   } else if (section == Section::SymbolTable && StartsWith(line, "MEMORY USAGE MAP")) {
     section = Section::MemoryMap;
@@ -141,7 +113,7 @@ std::size_t AppendJoined(std::string& out, const std::vector<ListingLine>& lines
     const std::size_t next = last + 1 + block;
     if (next >= lines.size() || !IsContinuation(lines[next].text, width)) break;
     if (block != 0) headingBlocks.push_back(last + 1);
-    joined += lines[next].text.substr(SourceColumn);
+    joined += lines[next].text.substr(SourceTextStart);
     last = next;
   }
   out += joined;
@@ -157,7 +129,7 @@ std::size_t AppendJoined(std::string& out, const std::vector<ListingLine>& lines
 std::string ArrangeListing(std::string_view gpasmListing, bool upperCaseSymbols) {
   std::string out;
   out.reserve(gpasmListing.size() + 64);
-  const std::vector<ListingLine> lines = SplitLines(gpasmListing);
+  const std::vector<ListingLine> lines = SplitListingLines(gpasmListing);
   Section section = Section::Program;
   std::size_t i = 0;
   while (i < lines.size()) {

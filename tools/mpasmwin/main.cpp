@@ -1,6 +1,7 @@
 // MpasmWin: assembles a PIC18 source with gputils' gpasm, taking the classic assembler's
 // options (/e+ /l+ /x- /w2 /c- /m+ /q /pPROC /dSYM=VAL, the source last), and leaves the
-// listing as <base>.LST beside the source in the layout the optimiser reads. Errors always
+// listing as <base>.LST beside the source in the layout the optimiser reads, its program part
+// holding every line of the main source once and nothing else that reads as a source line. Errors always
 // reach standard error, one "FILE:LINE: Error[NNN] text" line each. Exits with gpasm's
 // exit code.
 #include <sys/stat.h>
@@ -16,7 +17,9 @@
 #include "platform/process.h"
 #include "tools/mpasmwin/assembler_options.h"
 #include "tools/mpasmwin/gpasm_reports.h"
+#include "tools/mpasmwin/include_files.h"
 #include "tools/mpasmwin/listing_layout.h"
+#include "tools/mpasmwin/main_source_lines.h"
 
 namespace {
 
@@ -71,16 +74,38 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
   return true;
 }
 
+// The folders gpasm searches for an included file named without a folder: the one
+// GPUTILS_HEADER_PATH names, else its default header folder, which its usage text tells.
+std::vector<std::string> GpasmSearchFolders(const std::string& gpasm) {
+  if (const char* headerPath = std::getenv("GPUTILS_HEADER_PATH")) return {headerPath};
+  const ProcessResult usage = RunProcess(gpasm, {"--help"}, {ProcessOptions::Output::Capture, {}});
+  const std::string folder = DefaultHeaderFolder(usage.output);
+  if (folder.empty()) return {};
+  return {folder};
+}
+
+// The listing arranged for the readers, its program part holding the lines of the main
+// source alone. Should the source be unreadable now, no listed line is known to be its own,
+// and every one stays.
+std::string ListingForTheReaders(const std::string& gpasmText, const AssemblerOptions& options,
+                                 const std::string& gpasm) {
+  std::vector<std::string> mainSource;
+  ReadGpasmLines(SourceArgument(options), mainSource);
+  IncludedFiles included([&gpasm] { return GpasmSearchFolders(gpasm); });
+  return KeepMainSourceLines(ArrangeListing(gpasmText, !options.caseSensitive), mainSource,
+                             [&included](const std::string& name) { return included.Lines(name); });
+}
+
 // gpasm wrote <base>.lst; the listing belongs in <base>.LST (or the file of that name in
 // another letter case that is already there), arranged for the listing readers.
 // `target` was chosen before gpasm ran, so that gpasm's own <base>.lst does not count as
 // an existing listing.
-bool PlaceListing(const AssemblerOptions& options, const std::string& target) {
+bool PlaceListing(const AssemblerOptions& options, const std::string& target, const std::string& gpasm) {
   const std::string gpasmListing = BaseNameOf(SourceArgument(options)) + ".lst";
   std::string text;
   if (!ReadWholeFile(gpasmListing, text)) return true;  // gpasm stopped before writing one
   if (!options.listing) return std::remove(gpasmListing.c_str()) == 0;
-  if (!WriteWholeFile(target, ArrangeListing(text, !options.caseSensitive))) {
+  if (!WriteWholeFile(target, ListingForTheReaders(text, options, gpasm))) {
     std::fprintf(stderr, "MpasmWin: cannot write the listing %s\n", target.c_str());
     return false;
   }
@@ -114,7 +139,7 @@ int main(int argc, char** argv) {
   }
   // The listing is arranged whether or not the assembly succeeded: its error lines are
   // what the user reads.
-  const bool placed = PlaceListing(options, target);
+  const bool placed = PlaceListing(options, target, gpasm);
   if (result.code != 0 && !reports.anyError)
     std::fprintf(stderr, "MpasmWin: %s: gpasm ended with exit code %d and reported no error\n", source.c_str(),
                  result.code);

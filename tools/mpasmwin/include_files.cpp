@@ -1,0 +1,119 @@
+#include "tools/mpasmwin/include_files.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "listing/scanner.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view SkipBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view upperPrefix) {
+  if (text.size() < upperPrefix.size()) return false;
+  for (std::size_t i = 0; i < upperPrefix.size(); ++i)
+    if (UpperAscii(text[i]) != upperPrefix[i]) return false;
+  return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> IncludedName(std::string_view sourceText) {
+  constexpr std::string_view Keyword = "INCLUDE";
+  std::string_view rest = SkipBlanks(sourceText);
+  if (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
+  if (!StartsWithIgnoringCase(rest, Keyword)) return std::nullopt;
+  rest.remove_prefix(Keyword.size());
+  const bool blankAfterKeyword = !rest.empty() && IsBlank(rest.front());
+  rest = SkipBlanks(rest);
+  std::string_view name;
+  if (!rest.empty() && (rest.front() == '<' || rest.front() == '"')) {
+    // gpasm takes the name up to the closing character, or any other quote, angle bracket or
+    // comment.
+    rest.remove_prefix(1);
+    name = rest.substr(0, rest.find_first_of("<>\";"));
+  } else if (blankAfterKeyword) {
+    // A bare name runs to the comment or the end of the line, without the blanks before them.
+    name = TrimTrailingBlanks(rest.substr(0, rest.find(';')));
+  }
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
+}
+
+bool ReadGpasmLines(const std::string& path, std::vector<std::string>& lines) {
+  if (!IsRegularFile(path)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  lines.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t lf = text.find('\n', start);
+    const std::size_t next = lf == std::string::npos ? text.size() : lf + 1;
+    std::size_t end = lf == std::string::npos ? text.size() : lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text, start, end - start);
+    start = next;
+  }
+  return true;
+}
+
+std::string DefaultHeaderFolder(std::string_view gpasmUsage) {
+  constexpr std::string_view Lead = "Default header file path ";
+  while (!gpasmUsage.empty()) {
+    const std::size_t lf = gpasmUsage.find('\n');
+    std::string_view line = gpasmUsage.substr(0, lf);
+    gpasmUsage.remove_prefix(lf == std::string_view::npos ? gpasmUsage.size() : lf + 1);
+    while (!line.empty() && (line.back() == '\r' || IsBlank(line.back()))) line.remove_suffix(1);
+    if (line.substr(0, Lead.size()) == Lead) return std::string(line.substr(Lead.size()));
+  }
+  return std::string();
+}
+
+IncludedFiles::IncludedFiles(std::function<std::vector<std::string>()> searchFolders)
+    : askFolders_(std::move(searchFolders)) {}
+
+std::string IncludedFiles::Find(const std::string& name) {
+  if (IsRegularFile(name)) return name;
+  if (name.find('/') != std::string::npos) return std::string();
+  if (!folders_) folders_ = askFolders_ ? askFolders_() : std::vector<std::string>();
+  std::string lower = name;
+  for (char& c : lower) c = LowerAscii(c);
+  for (const std::string* form : {&name, static_cast<const std::string*>(&lower)}) {
+    for (const std::string& folder : *folders_) {
+      // gpasm joins folder and name with one '/', whatever the folder ends in.
+      const std::string candidate = folder + "/" + *form;
+      if (IsRegularFile(candidate)) return candidate;
+    }
+  }
+  return std::string();
+}
+
+const std::vector<std::string>* IncludedFiles::Lines(const std::string& name) {
+  auto [entry, added] = read_.try_emplace(name);
+  if (added) {
+    const std::string path = Find(name);
+    std::vector<std::string> lines;
+    if (!path.empty() && ReadGpasmLines(path, lines)) entry->second = std::move(lines);
+  }
+  return entry->second ? &*entry->second : nullptr;
+}

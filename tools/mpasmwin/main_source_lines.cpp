@@ -1,0 +1,114 @@
+#include "tools/mpasmwin/main_source_lines.h"
+
+#include <optional>
+
+#include "tools/mpasmwin/include_files.h"
+#include "tools/mpasmwin/listing_fields.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A file being read while gpasm lists it.
+struct Frame {
+  const std::vector<std::string>* lines;  // nullptr: a file MpasmWin cannot read
+  std::size_t next = 1;                   // the number of the line gpasm lists next
+
+  bool Readable() const { return lines != nullptr; }
+  // Nothing of it listed so far: an include directive in a false IF branch, or one that gpasm
+  // could not or did not follow, lists nothing.
+  bool Unread() const { return Readable() && next == 1; }
+  bool HasLine(const ListedSource& source) const {
+    return Readable() && source.number >= 1 && source.number <= lines->size() &&
+           SameSourceText(source.text, (*lines)[source.number - 1]);
+  }
+};
+
+// Follows the files gpasm reads through the listing's numbered lines, the main file at the
+// bottom of the stack and the innermost included file on top.
+class FileStack {
+ public:
+  FileStack(const std::vector<std::string>& mainSource, const IncludedLinesOf& includedLines)
+      : includedLines_(includedLines) {
+    frames_.push_back({&mainSource, 1});
+  }
+
+  // Whether the listed line stays: a line of the main file listed for the first time, or a
+  // line that no file holds where it stands (kept as gpasm listed it).
+  bool Keep(const ListedSource& source) {
+    if (source.expansion) return false;
+    // The innermost file whose next line it is. gpasm lists a WHILE loop's lines once a pass:
+    // a line already seen is a repeat, taken by the innermost file, or by a file around files
+    // of which nothing has been listed.
+    bool innerUnread = true;
+    for (std::size_t k = frames_.size(); k-- > 0;) {
+      Frame& frame = frames_[k];
+      if (frame.HasLine(source) && (source.number == frame.next || (source.number < frame.next && innerUnread))) {
+        frames_.resize(k + 1);  // the files inside it have ended
+        return Take(source);
+      }
+      innerUnread = innerUnread && frame.Unread();
+    }
+    // The line of a file MpasmWin cannot read goes with that file.
+    return frames_.back().Readable();
+  }
+
+ private:
+  bool Take(const ListedSource& source) {
+    Frame& frame = frames_.back();
+    if (source.number != frame.next) return false;  // a repeat
+    ++frame.next;
+    const bool inMain = frames_.size() == 1;
+    if (!inMain && frame.next > frame.lines->size()) frames_.pop_back();  // its last line
+    if (const std::optional<std::string> name = IncludedName(source.text)) frames_.push_back({includedLines_(*name), 1});
+    return inMain;
+  }
+
+  std::vector<Frame> frames_;
+  const IncludedLinesOf& includedLines_;
+};
+
+}  // namespace
+
+bool SameSourceText(std::string_view listed, std::string_view fileLine) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (j < fileLine.size()) {
+    if (!IsBlank(fileLine[j])) {
+      if (i >= listed.size() || listed[i] != fileLine[j]) return false;
+      ++i;
+      ++j;
+      continue;
+    }
+    std::size_t blanks = 0;
+    std::size_t tabs = 0;
+    for (; j < fileLine.size() && IsBlank(fileLine[j]); ++j) ++(fileLine[j] == '\t' ? tabs : blanks);
+    std::size_t run = 0;
+    for (; i < listed.size() && IsBlank(listed[i]); ++i) ++run;
+    if (tabs == 0 ? run != blanks : run < blanks + tabs) return false;
+  }
+  return i == listed.size();
+}
+
+std::string KeepMainSourceLines(std::string_view listing, const std::vector<std::string>& mainSource,
+                                const IncludedLinesOf& includedLines) {
+  std::string out;
+  out.reserve(listing.size());
+  FileStack files(mainSource, includedLines);
+  bool program = true;
+  bool keepObjectCode = true;  // whether the last numbered line stayed
+  for (const ListingLine& line : SplitListingLines(listing)) {
+    program = program && !StartsSymbolTable(line.text);
+    bool keep = true;
+    ListedSource source;
+    if (program && ParseListedSource(line.text, source)) {
+      keep = keepObjectCode = files.Keep(source);
+    } else if (program && IsFurtherObjectCode(line.text)) {
+      keep = keepObjectCode;
+    }
+    if (!keep) continue;
+    out += line.text;
+    out += line.end;
+  }
+  return out;
+}

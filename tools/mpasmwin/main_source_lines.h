@@ -1,0 +1,31 @@
+#pragma once
+// The optimiser rewrites the source from the source text of the listing's program lines, so
+// the listing must hold the lines of the main source file and no other source line: gpasm
+// also lists every line of an included file (numbered from 1 again, right after the include
+// directive), the lines of a macro's expansions ("    M" for a line number) and each pass of a
+// WHILE loop (its lines again, with their own numbers).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of the file an include directive names, nullptr when it cannot be found or read.
+using IncludedLinesOf = std::function<const std::vector<std::string>*(const std::string& name)>;
+
+// True when `listed` (a source text as gpasm lists it, tabs expanded to blanks) is `fileLine`:
+// equal, but where the file has blanks and tabs with at least one tab, the listing may have
+// any number of blanks from one per tab and blank on (gpasm's tab stop is 8 unless LIST B=
+// sets another).
+bool SameSourceText(std::string_view listed, std::string_view fileLine);
+
+// `listing` (wrapped lines already joined) with its program part, up to the symbol table,
+// holding each line of `mainSource` once, in order, and no line listed from an included file
+// or a macro's expansion, nor any repeat of a line. A listed line is matched against the files
+// being read: the main file expects its line 1, 2, 3 and so on, and an include directive
+// matched in a file stands for the lines of its file, which gpasm lists next (an include in a
+// false IF branch lists nothing; a file `includedLines` cannot give is taken as read up to the
+// next line that matches a file around it). A numbered line that matches no file is kept as it
+// is; further object-code lines go with their line; all other lines (reports, headings, the
+// symbol table and what follows) stay.
+std::string KeepMainSourceLines(std::string_view listing, const std::vector<std::string>& mainSource,
+                                const IncludedLinesOf& includedLines);
