@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -131,6 +132,29 @@ inline bool HasLine(const std::vector<std::string>& lines, const std::string& wa
   return false;
 }
 
+// The long-form twin of a compiler-style program, as examples/make_long_form.py writes it:
+// every placeholder replaced by its longest form (CALL, GOTO, BTFSC/BTFSS + GOTO, the named
+// branch), so that the twin needs no optimiser and runs exactly like the optimised program.
+inline std::string LongFormTwin(const std::string& source) {
+  static const std::regex bracketed(R"(^\s*NOP;\[(CALL|RCALL|GOTO|BRA|BZ|BNZ|BOV|BNOV|BN|BNN|BC|BNC)@\]\s*(.*)$)");
+  static const std::regex use(R"(^\s*NOP;@USE@_(CALL|GOTO)\s+(.*)$)");
+  static const std::regex tgoto(R"(^\s*NOP;@USE@_TGOTO\s+(\d),([^,]+),(\d),([^, ]+)(?:,(\d))?\s*$)");
+  std::string twin;
+  for (const std::string& line : Lines(source)) {
+    std::smatch m;
+    if (std::regex_match(line, m, bracketed) || std::regex_match(line, m, use)) {
+      twin += "    " + m.str(1) + " " + m.str(2) + "\n";
+    } else if (std::regex_match(line, m, tgoto)) {
+      const std::string access = m[5].matched ? "," + m.str(5) : std::string();
+      twin += std::string("    ") + (m.str(1) == "0" ? "BTFSS " : "BTFSC ") + m.str(2) + "," + m.str(3) + access + "\n";
+      twin += "    GOTO " + m.str(4) + "\n";
+    } else {
+      twin += line + "\n";
+    }
+  }
+  return twin;
+}
+
 struct RunOutput {
   ProcessResult result;
   std::string output;  // standard output and standard error together
@@ -192,6 +216,18 @@ inline SimulatorRun Simulate(const TempFolder& folder, const std::string& cod, c
       run.ram += line.substr(0, 54) + "\n";
   }
   return run;
+}
+
+// The byte at `address` in a RAM dump as Simulate keeps it ("0120:  5a 00 ..."), -1 when the
+// dump does not hold that row.
+inline int RamByte(const std::string& ram, unsigned address) {
+  char row[16];
+  std::snprintf(row, sizeof row, "%04x:", address & ~0xFu);
+  for (const std::string& line : Lines(ram)) {
+    const std::size_t column = 7 + 3 * (address & 0xFu);
+    if (line.rfind(row, 0) == 0 && line.size() >= column + 2) return std::stoi(line.substr(column, 2), nullptr, 16);
+  }
+  return -1;
 }
 
 // The value of a symbol in a listing's symbol table, as the hexadecimal text gpasm writes.
