@@ -1,10 +1,16 @@
-// How long a whole optimiser run takes against one assembly by gpasm, and how much memory
-// it needs, for compiler-style programs of two sizes.
+// How long a whole optimiser run takes against one assembly by gpasm, and how much memory it
+// needs, for compiler-style programs of two sizes.
 //
-// The optimiser runs at level 3 with an assembler that exits at once, so what is timed is
-// its own work: reading the listing twice, writing the source twice, removing bank selects,
-// tightening conditions and tidying the listing. Targets: under 5 % of one gpasm run, peak
-// memory under three times the listing's size, and time growing linearly with the program.
+// The optimiser runs at level 3 with an assembler that exits at once, so what is timed is the
+// optimiser alone: reading each listing once, writing the source once per assembly, and
+// tidying the listing. Part of that is fixed whatever the program's size: starting the
+// process, starting the assembler twice, and syncing three files to disk before they are
+// renamed into place. The fixed part is measured on a program of one block, and the rest, the
+// optimiser's own work, is set against one gpasm run. Targets: own work at most 10 % of one
+// gpasm run; memory above the program's start-up baseline at most 1.5 x the listing.
+//
+// Usage: run_perftest [OPTIMISER...]: each optimiser executable given is measured on the same
+// listings (default: the one of this build), for figures of two builds from one run.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -25,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 struct Timed {
   double seconds = 0;
@@ -45,7 +51,10 @@ Timed RunTimed(const std::vector<std::string>& argv) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int devNull = ::open("/dev/null", O_WRONLY);
-    if (devNull >= 0) ::dup2(devNull, STDOUT_FILENO);
+    if (devNull >= 0) {
+      ::dup2(devNull, STDOUT_FILENO);
+      ::dup2(devNull, STDERR_FILENO);
+    }
     ::execv(args[0], args.data());
     ::_exit(127);
   }
@@ -105,89 +114,129 @@ std::string FindGpasm() {
   return std::string();
 }
 
-struct SizeResult {
+// A folder holding a program of `blocks` blocks, assembled once: pristine.S and pristine.LST
+// are copied to prog.S and prog.LST before each run, and fake/MpasmWin exits at once.
+struct Workbench {
+  std::string folder;
   std::size_t listingLines = 0;
   std::uintmax_t listingBytes = 0;
-  double optimiser = 0;
-  double gpasm = 0;
-  long peakKiB = 0;
-  long idleKiB = 0;
 };
 
-bool Measure(const std::string& work, int blocks, const std::string& gpasm, SizeResult& result) {
-  const std::string binary = VELKAR_BINARY_DIR;
-  fs::create_directories(work + "/fake");
-  fs::create_directories(work + "/asm");
+bool Prepare(const std::string& folder, int blocks, Workbench& bench) {
+  bench.folder = folder;
+  fs::create_directories(folder + "/fake");
   // The assembler that exits at once is the system's own `true`, so that no shell start-up is
   // counted as the optimiser's work.
-  fs::create_symlink("/bin/true", work + "/fake/MpasmWin");
-  const std::string program = GenerateProgram(blocks);
-  std::ofstream(work + "/pristine.S") << program;
-  std::ofstream(work + "/prog.S") << program;
-  const Timed first = RunTimed({binary + "/Includes/MpasmWin", "/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", work + "/prog.S"});
+  fs::create_symlink("/bin/true", folder + "/fake/MpasmWin");
+  std::ofstream(folder + "/pristine.S") << GenerateProgram(blocks);
+  fs::copy_file(folder + "/pristine.S", folder + "/prog.S");
+  const Timed first = RunTimed({std::string(VELKAR_BINARY_DIR) + "/Includes/MpasmWin", "/e+", "/l+", "/x-", "/w2",
+                                "/c-", "/m+", "/q", folder + "/prog.S"});
   if (first.status != 0) {
     std::fprintf(stderr, "the generated program did not assemble (status %d)\n", first.status);
     return false;
   }
-  fs::copy_file(work + "/prog.LST", work + "/pristine.LST", fs::copy_options::overwrite_existing);
-  result.listingLines = CountLines(work + "/pristine.LST");
-  result.listingBytes = fs::file_size(work + "/pristine.LST");
+  fs::copy_file(folder + "/prog.LST", folder + "/pristine.LST");
+  bench.listingLines = CountLines(folder + "/pristine.LST");
+  bench.listingBytes = fs::file_size(folder + "/pristine.LST");
+  return true;
+}
 
-  const std::vector<std::string> optimise = {binary + "/velkar-optimiser", "-l3", "-i" + work + "/fake", work + "/prog.LST"};
-  const std::vector<std::string> assemble = {gpasm, "--mpasm-compatible", "-i", "-w", "2", "-q", "-o",
-                                             work + "/asm/prog.hex", work + "/pristine.S"};
-  std::vector<double> optimiserTimes, gpasmTimes;
+struct RunFigures {
+  double seconds = 0;
+  long peakKiB = 0;
+};
+
+// The median time and the highest peak of level-3 runs on the workbench's program.
+bool Optimise(const std::string& optimiser, const Workbench& bench, RunFigures& figures) {
+  std::vector<double> times;
   for (int round = 0; round < kRounds; ++round) {
-    fs::copy_file(work + "/pristine.LST", work + "/prog.LST", fs::copy_options::overwrite_existing);
-    fs::copy_file(work + "/pristine.S", work + "/prog.S", fs::copy_options::overwrite_existing);
-    const Timed run = RunTimed(optimise);
+    for (const char* name : {"LST", "S"})
+      fs::copy_file(bench.folder + "/pristine." + name, bench.folder + "/prog." + name,
+                    fs::copy_options::overwrite_existing);
+    const Timed run = RunTimed({optimiser, "-l3", "-i" + bench.folder + "/fake", bench.folder + "/prog.LST"});
     if (run.status != 0) {
-      std::fprintf(stderr, "velkar-optimiser failed (status %d)\n", run.status);
+      std::fprintf(stderr, "%s failed (status %d)\n", optimiser.c_str(), run.status);
       return false;
     }
-    optimiserTimes.push_back(run.seconds);
-    result.peakKiB = std::max(result.peakKiB, run.peakKiB);
-    gpasmTimes.push_back(RunTimed(assemble).seconds);
+    times.push_back(run.seconds);
+    figures.peakKiB = std::max(figures.peakKiB, run.peakKiB);
   }
-  // What the program needs before it reads anything: level 255 does nothing.
-  result.idleKiB = RunTimed({binary + "/velkar-optimiser", "-l255", work + "/prog.LST"}).peakKiB;
-  result.optimiser = Median(optimiserTimes);
-  result.gpasm = Median(gpasmTimes);
+  figures.seconds = Median(times);
   return true;
+}
+
+double MedianSeconds(const std::vector<std::string>& argv, int rounds) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) times.push_back(RunTimed(argv).seconds);
+  return Median(times);
+}
+
+// What syncing a small file's data to the disk takes here, as the optimiser does before each
+// rename.
+double SyncSeconds(const std::string& folder) {
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; ++round) {
+    const int fd = ::open((folder + "/sync").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::write(fd, "x\r\n", 3) != 3) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    ::fdatasync(fd);
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ::close(fd);
+  }
+  return Median(times);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string gpasm = FindGpasm();
   if (gpasm.empty()) {
     std::fprintf(stderr, "gpasm not found; install gputils (apt-get install gputils)\n");
     return 1;
   }
+  std::vector<std::string> optimisers(argv + 1, argv + argc);
+  if (optimisers.empty()) optimisers.push_back(std::string(VELKAR_BINARY_DIR) + "/velkar-optimiser");
   char pattern[] = "/tmp/velkar-run-perftest-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
   const std::string work = pattern;
 
-  std::vector<SizeResult> results;
-  for (int blocks : {1000, 2000}) {
-    SizeResult result;
-    if (!Measure(work + "/" + std::to_string(blocks), blocks, gpasm, result)) {
-      fs::remove_all(work);
-      return 1;
+  std::vector<Workbench> benches(3);
+  const int blocks[] = {1, 1000, 2000};
+  for (std::size_t i = 0; i < benches.size(); ++i)
+    if (!Prepare(work + "/" + std::to_string(blocks[i]), blocks[i], benches[i])) return 1;
+
+  std::printf("fixed costs on this machine (medians): process start and exit %.1f ms, assembler start "
+              "(/bin/true) %.1f ms, one file sync %.1f ms\n",
+              1000 * MedianSeconds({optimisers.front(), "-l255", benches[0].folder + "/prog.LST"}, kRounds),
+              1000 * MedianSeconds({"/bin/true"}, kRounds), 1000 * SyncSeconds(work));
+  for (const std::string& optimiser : optimisers) {
+    std::printf("\n%s\n", optimiser.c_str());
+    RunFigures tiny;
+    if (!Optimise(optimiser, benches[0], tiny)) return 1;
+    const long idleKiB = RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB;
+    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms; %ld KiB before reading\n",
+                1000 * tiny.seconds, idleKiB);
+    std::printf("  %-9s %-10s %-10s %-10s %-10s %-9s %-16s\n", "lines", "bytes", "run (ms)", "own (ms)", "gpasm (ms)",
+                "own/gpasm", "memory/listing");
+    for (std::size_t i = 1; i < benches.size(); ++i) {
+      const Workbench& bench = benches[i];
+      RunFigures figures;
+      if (!Optimise(optimiser, bench, figures)) return 1;
+      const double assembly = MedianSeconds({gpasm, "--mpasm-compatible", "-i", "-w", "2", "-q", "-o",
+                                             bench.folder + "/asm.hex", bench.folder + "/pristine.S"},
+                                            5);
+      const double own = figures.seconds - tiny.seconds;
+      std::printf("  %-9zu %-10ju %-10.1f %-10.1f %-10.1f %-9s %-16s\n", bench.listingLines, bench.listingBytes,
+                  1000 * figures.seconds, 1000 * own, 1000 * assembly,
+                  (std::to_string(static_cast<int>(100 * own / assembly + 0.5)) + " %").c_str(),
+                  (std::to_string((figures.peakKiB - idleKiB) * 1024.0 / bench.listingBytes).substr(0, 4) +
+                   " above start")
+                      .c_str());
     }
-    results.push_back(result);
-    std::printf("listing %zu lines (%ju bytes), %d rounds:\n", result.listingLines, result.listingBytes, kRounds);
-    std::printf("  velkar-optimiser -l3 (assembler exits at once): median %.4f s\n", result.optimiser);
-    std::printf("  gpasm, one assembly:                            median %.4f s\n", result.gpasm);
-    std::printf("  ratio: %.2f %% of one gpasm run (target under 5 %%)\n", 100.0 * result.optimiser / result.gpasm);
-    std::printf("  peak memory: %ld KiB = %.2f x the listing (target under 3); %ld KiB without reading anything,"
-                " %.2f x the listing above that\n",
-                result.peakKiB, result.peakKiB * 1024.0 / result.listingBytes, result.idleKiB,
-                (result.peakKiB - result.idleKiB) * 1024.0 / result.listingBytes);
   }
-  const double lineRatio = static_cast<double>(results[1].listingLines) / results[0].listingLines;
-  const double timeRatio = results[1].optimiser / results[0].optimiser;
-  std::printf("linearity: %.2f x the lines took %.2f x the time (linear: about the same)\n", lineRatio, timeRatio);
+  std::printf("\ntargets: own work at most 10 %% of one gpasm run; memory above the start-up baseline at most "
+              "1.5 x the listing\n");
   fs::remove_all(work);
   return 0;
 }

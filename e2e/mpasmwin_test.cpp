@@ -15,26 +15,32 @@ using namespace e2e;
 
 // gpasm's listing in the layout it has: the first page heading without a form feed, a
 // heading without one in front of the symbol table (paging off), the table over two pages,
-// and the memory map, whose pages gpasm heads "SYMBOL TABLE" again.
+// and the memory map, whose pages gpasm heads "SYMBOL TABLE" again. Each heading is followed
+// by its title and subtitle lines, empty here.
 const char* const kGpasmListing =
     "gpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  1\n"
+    "\n\n"
     "\n"
     "LOC    OBJECT CODE    LINE  SOURCE TEXT\n"
     "  VALUE\n"
     "000000 0000           00001     nop;@USE@_CALL Sub1\n"
     "\fgpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  2\n"
+    "\n\n"
     "000002 0012           00002 Sub1 return 0\n"
     "gpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  3\n"
+    "\n\n"
     "SYMBOL TABLE\n"
     "  LABEL                             VALUE\n"
     "\n"
     "Sub1                              00000002\n"
     "\fgpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  4\n"
+    "\n\n"
     "SYMBOL TABLE\n"
     "  LABEL                             VALUE\n"
     "counter_2                         00000100\n"
     "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)\n"
     "\fgpasm-1.4.0 #1107 (Jan  1 2021)           prog.S   12-11-2026  17:43:26        PAGE  5\n"
+    "\n\n"
     "SYMBOL TABLE\n"
     "Program Memory Bytes Used:     4\n";
 
@@ -108,13 +114,13 @@ TEST_F(MpasmWinTest, ArrangesTheListingForTheReaders) {
   for (const Case& c : cases) {
     ASSERT_TRUE(Assemble({c.caseOption, folder_ / "src/prog.S"}).result.Succeeded());
     const std::vector<std::string> lines = Lines(ReadFile(folder_ / "src/prog.LST"));
-    ASSERT_EQ(lines.size(), 20u) << c.caseOption;
-    for (std::size_t i : {0, 5, 7, 12, 17}) EXPECT_EQ(lines[i].substr(0, 7), "\fgpasm-") << "line " << i;
-    EXPECT_EQ(lines[4], "000000 0000           00001     nop;@USE@_CALL Sub1") << "program lines stay as they are";
-    EXPECT_EQ(lines[11].substr(0, lines[11].find(' ') + 1), c.firstSymbol) << c.caseOption;
-    EXPECT_EQ(lines[15].substr(0, lines[15].find(' ') + 1), c.secondSymbol) << c.caseOption;
-    EXPECT_EQ(lines[16], "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)");
-    EXPECT_EQ(lines[19], "Program Memory Bytes Used:     4") << "the memory map is no symbol table";
+    ASSERT_EQ(lines.size(), 30u) << c.caseOption;
+    for (std::size_t i : {0, 7, 11, 18, 25}) EXPECT_EQ(lines[i].substr(0, 7), "\fgpasm-") << "line " << i;
+    EXPECT_EQ(lines[6], "000000 0000           00001     nop;@USE@_CALL Sub1") << "program lines stay as they are";
+    EXPECT_EQ(lines[17].substr(0, lines[17].find(' ') + 1), c.firstSymbol) << c.caseOption;
+    EXPECT_EQ(lines[23].substr(0, lines[23].find(' ') + 1), c.secondSymbol) << c.caseOption;
+    EXPECT_EQ(lines[24], "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)");
+    EXPECT_EQ(lines[29], "Program Memory Bytes Used:     4") << "the memory map is no symbol table";
     EXPECT_FALSE(fs::exists(folder_ / "src/prog.lst")) << "gpasm's own listing is replaced by <base>.LST";
   }
 }

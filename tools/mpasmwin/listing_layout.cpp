@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -129,7 +130,13 @@ std::size_t AppendJoined(std::string& out, const std::vector<ListingLine>& lines
 std::string ArrangeListing(std::string_view gpasmListing, bool upperCaseSymbols) {
   std::string out;
   out.reserve(gpasmListing.size() + 64);
-  const std::vector<ListingLine> lines = SplitListingLines(gpasmListing);
+  std::vector<ListingLine> lines = SplitListingLines(gpasmListing);
+  // The two lines after a page heading hold the TITLE and SUBTITL texts: free text, which the
+  // readers would take for a program line, and its text from column 29 for source, once it
+  // is 28 characters long. The listing keeps them empty.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (IsPageHeading(lines[i].text))
+      for (std::size_t k = i + 1; k < std::min(lines.size(), i + 3); ++k) lines[k].text = {};
   Section section = Section::Program;
   std::size_t i = 0;
   while (i < lines.size()) {

@@ -121,11 +121,24 @@ TEST(ArrangeListingTest, JoinsNothingThatIsNoContinuation) {
        {Source("", "00003", a104), kHeadingBlock[0], "", "", "LOC    OBJECT CODE    LINE  SOURCE TEXT", "",
         Continuation("x")}},
       {"symbol table",
-       {kHeadingBlock[0], symbolTable, "  LABEL                             VALUE", "", digitsAt22, Continuation("x")}},
+       {kHeadingBlock[0], "", "", symbolTable, "  LABEL                             VALUE", "", digitsAt22,
+        Continuation("x")}},
       {"memory map", {symbolTable, "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)", digitsAt22, Continuation("x")}},
   };
   for (const Untouched& c : cases)
     EXPECT_EQ(ArrangeListing(Text(c.gpasm), false), Text(c.gpasm)) << c.name;
+}
+
+// TITLE and SUBTITL texts stand on the two lines after each page heading; the readers would
+// take a long one for a program line.
+TEST(ArrangeListingTest, PageTitlesAreLeftEmpty) {
+  const std::string title = "Motor controller firmware for board revision 2";
+  const std::vector<std::string> gpasm = {
+      kHeadingBlock[0], title, "Subtitle of the page, also long enough to be read", kHeadingBlock[3],
+      kHeadingBlock[4], "", Source("000000 0E05", "00001", "    MOVLW 5")};
+  std::vector<std::string> arranged = gpasm;
+  arranged[1] = arranged[2] = "";
+  EXPECT_EQ(ArrangeListing(Text(gpasm), false), Text(arranged));
 }
 
 }  // namespace
