@@ -51,9 +51,21 @@ bool ListDirectiveWithOperands(std::string_view line) {
   return !rest.empty() && rest.front() != ';';
 }
 
+// Whether any test but the length's could apply: each needs a word beginning with S, L or M in
+// column 1, or one beginning with L, N or R where the source text starts. Most program lines
+// have neither, and are settled by their length alone.
+bool NamedByATest(std::string_view line) {
+  const char first = line.front();
+  if (first == 'S' || first == 'L' || first == 'M') return true;
+  for (std::size_t i = SourceTextStart - 1; i <= SourceTextStart + 1 && i < line.size(); ++i)
+    if (line[i] == 'L' || line[i] == 'N' || line[i] == 'R') return true;
+  return false;
+}
+
 // The tests in their order; where they overlap, the earlier one decides.
 LineVerdict JudgeListingLine(std::string_view line) {
   if (line.empty() || BeginsWithControlOrHighByte(line)) return LineVerdict::Drop;
+  if (!NamedByATest(line)) return line.size() < ShortestKeptLine ? LineVerdict::Drop : LineVerdict::Take;
   // The symbol table follows the last program line.
   if (FindWordIs("SYMBOL", line, 1)) return LineVerdict::EndOfProgram;
   if (FindWordIs("RAM_BANK", line, SourceColumn)) return LineVerdict::Drop;
@@ -195,7 +207,7 @@ void Pass(Run& run) {
     run.ListingLines.Reserve(static_cast<std::size_t>(bytes / (ShortestKeptLine + 1) + 1),
                              static_cast<std::size_t>(bytes));
   PassOverLines pass(run);
-  std::string line;
+  std::string_view line;
   // The text of the read that meets the end of the file is handled too: a last line without
   // a line feed is a program line, but no table line.
   bool moreLines = true;

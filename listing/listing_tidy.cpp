@@ -26,8 +26,19 @@ bool IsEmptyOrControlStart(std::string_view raw) {
   return first < 32 || first >= 128;
 }
 
+// Whether any rule could apply to the upper-cased line: each names a word in column 1 (MPASM,
+// LOC, MESSAGE[308]:) or 3 (VALUE), LIST within the first 32 columns, or a marker in column
+// 29 or 30. Most listing lines have none of them, and are taken as they are.
+bool NamedByARule(std::string_view upper) {
+  const auto at = [upper](std::size_t i) { return i < upper.size() ? upper[i] : '\0'; };
+  if (at(0) == 'M' || at(0) == 'L' || at(2) == 'V') return true;
+  if (at(SourceColumn - 1) == ';' || at(SourceColumn - 1) == 'A' || at(SourceColumn) == 'L') return true;
+  return upper.substr(0, LastListControlColumn + 3).find("LIST") != std::string_view::npos;
+}
+
 // The rules in their order; the first that applies decides.
 TidyVerdict JudgeTidyLine(std::string_view raw, std::string_view upper) {
+  if (!IsEmptyOrControlStart(raw) && !NamedByARule(upper)) return TidyVerdict::Take;
   if (FindWordIs(CommentBlockStart, upper, SourceColumn)) return TidyVerdict::StartOfBlock;
   if (IsEmptyOrControlStart(raw)) return TidyVerdict::Drop;
   if (FindTextIs("LIST  P", upper, ProcessorDirectiveColumn)) return TidyVerdict::Take;
@@ -46,11 +57,11 @@ TidyVerdict JudgeTidyLine(std::string_view raw, std::string_view upper) {
 
 // Reads one line; false when the read met the end of the file, whose text the tidy-up does
 // not handle.
-bool ReadTidyLine(ListingFileReader& reader, std::string& raw) { return reader.ReadLine(raw); }
+bool ReadTidyLine(ListingFileReader& reader, std::string_view& raw) { return reader.ReadLine(raw); }
 
 // Drops the lines of a block up to and including its end marker. False when the file
 // ended first: a block that is never closed takes the rest of the listing with it.
-bool SkipBlock(ListingFileReader& reader, std::string& raw, std::string& upper) {
+bool SkipBlock(ListingFileReader& reader, std::string_view& raw, std::string& upper) {
   while (ReadTidyLine(reader, raw)) {
     UpperAsciiInto(raw, upper);  // trailing blanks and control characters stay
     if (FindWordIs(CommentBlockEnd, upper, SourceColumn)) return true;
@@ -61,7 +72,7 @@ bool SkipBlock(ListingFileReader& reader, std::string& raw, std::string& upper) 
 // The kept lines go straight to the new listing's temporary file, which replaces the old
 // listing only once all of it has been read.
 bool TidyLines(ListingFileReader& reader, TextFileWriter& output) {
-  std::string raw;
+  std::string_view raw;
   std::string upper;
   while (ReadTidyLine(reader, raw)) {
     UpperAsciiInto(raw, upper);  // trailing blanks and control characters stay

@@ -87,8 +87,9 @@ std::string_view FirstTokenOf(std::string_view text) {
   // The line as a scanner would hold it: cut to its buffer, and ended by a zero byte.
   text = text.substr(0, std::min(text.size(), LineBufferSize - 1));
   text = text.substr(0, text.find('\0'));
+  // Blanks to the end leave the scan on the last one, which is a token when it is a tab.
   std::size_t start = 0;
-  while (start < text.size() && IsBlankOrTab(text[start])) ++start;
+  while (start + 1 < text.size() && IsBlankOrTab(text[start])) ++start;
   std::size_t end = start;
   while (end < text.size() && text[end] != ' ' && text[end] != ',') ++end;
   return text.substr(start, std::min(end - start, TokenBufferSize - 1));

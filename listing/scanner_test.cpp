@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/string_list.h"
@@ -210,6 +211,24 @@ TEST(UpperCaseTest, QuotedTextAheadOfTheCommentKeepsItsCase) {
     UpperCodeInto(c.text, upper);
     EXPECT_EQ(upper, c.upper) << c.text;
     EXPECT_EQ(CommentStart(c.text), c.comment) << c.text;
+  }
+}
+
+// The first token of a text read without a scanner must be the one a scanner holding the text
+// reads: the same cuts at 499 and 251 characters, the same end at a zero byte.
+TEST(FirstTokenOfTest, ReadsAsAScannerHoldingTheTextReads) {
+  const std::string pieces[] = {" ", "\t", ",", "MOVLB", "X", std::string(1, '\0'), std::string(240, 'T'),
+                                std::string(495, ' '), ";"};
+  std::mt19937 random(7);
+  Scanner scanner;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(random() % 6);
+    for (int i = 0; i < parts; ++i) text += pieces[random() % std::size(pieces)];
+    scanner.SetLineBuffer(text);
+    scanner.ScanPos = 0;
+    scanner.ReadToken();
+    ASSERT_EQ(FirstTokenOf(text), scanner.Token()) << "round " << round;
   }
 }
 

@@ -87,6 +87,24 @@ bool ListingFileReader::ReadLine(std::string& line) {
   return lineFeed;
 }
 
+bool ListingFileReader::ReadLine(std::string_view& line) {
+  if (pos_ < end_) {
+    const char* start = buffer_.data() + pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    if (lf != nullptr) {
+      std::size_t length = static_cast<std::size_t>(lf - start);
+      pos_ += length + 1;
+      // Only a CR right before the line feed belongs to the line end.
+      if (length > 0 && start[length - 1] == '\r') --length;
+      line = std::string_view(start, std::min(length, FileLineLimit));
+      return true;
+    }
+  }
+  const bool lineFeedEnded = ReadLine(spill_);
+  line = spill_;
+  return lineFeedEnded;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info;
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

@@ -20,6 +20,9 @@ class ListingFileReader {
   // Reads the next line into `line`. Returns true when a line feed ended it, false when the
   // read met the end of the file (the last line had no line feed, or nothing was left).
   bool ReadLine(std::string& line);
+  // The same line as a view, valid until the next read: most lines lie whole in the reader's
+  // buffer and are not copied at all.
+  bool ReadLine(std::string_view& line);
   bool Failed() const;  // a read error (not the end of the file) happened
   // The errno value of the failed open or read, 0 when none failed.
   int ErrorNumber() const { return errorNumber_; }
@@ -33,6 +36,7 @@ class ListingFileReader {
   std::size_t end_ = 0;
   bool error_ = false;
   int errorNumber_ = 0;
+  std::string spill_;  // a line that runs past the buffer's end
 };
 
 bool FileExists(const std::string& path);

@@ -21,19 +21,27 @@ std::ostream& operator<<(std::ostream& out, const ReadResult& r) {
   return out << "[" << r.line.size() << " chars: " << r.line.substr(0, 20) << "] " << (r.lineFeedEnded ? "LF" : "EOF");
 }
 
-// Every read up to and including the one that meets the end of the file.
-std::vector<ReadResult> ReadAll(const std::string& path) {
+// Every read up to and including the one that meets the end of the file, by copies or by
+// views (`Line` std::string or std::string_view), which must read alike.
+template <typename Line>
+std::vector<ReadResult> ReadAllAs(const std::string& path) {
   ListingFileReader reader;
   EXPECT_TRUE(reader.Open(path));
   std::vector<ReadResult> reads;
-  std::string line;
+  Line line;
   bool lineFeedEnded;
   do {
     lineFeedEnded = reader.ReadLine(line);
-    reads.push_back({line, lineFeedEnded});
+    reads.push_back({std::string(line), lineFeedEnded});
   } while (lineFeedEnded);
   EXPECT_FALSE(reader.Failed());
   return reads;
+}
+
+std::vector<ReadResult> ReadAll(const std::string& path) {
+  const std::vector<ReadResult> copies = ReadAllAs<std::string>(path);
+  EXPECT_EQ(ReadAllAs<std::string_view>(path), copies) << "views and copies differ";
+  return copies;
 }
 
 std::string Chars(std::size_t n, char c = 'x') { return std::string(n, c); }
@@ -70,6 +78,22 @@ TEST(ListingFileReaderTest, CarriageReturnAndLineFeedSplitAcrossReadChunks) {
   const std::string bytes = Chars(65532) + "\n" + "ab\r\n" + "cd";
   ASSERT_EQ(bytes[65535], '\r');
   const std::vector<ReadResult> expected = {{Chars(349), true}, {"ab", true}, {"cd", false}};
+  EXPECT_EQ(ReadAll(dir.Write("t.lst", bytes)), expected);
+}
+
+TEST(ListingFileReaderTest, LinesOfEveryLengthAcrossManyChunks) {
+  // Lines of 0 to 400 characters, some with CR LF, run over several blocks of 64 KiB: each
+  // crosses a block's end at another place.
+  TestTempDir dir;
+  std::string bytes;
+  std::vector<ReadResult> expected;
+  for (int i = 0; bytes.size() < 300000; ++i) {
+    const std::size_t length = static_cast<std::size_t>(i * 37 % 401);
+    const bool crlf = i % 3 == 0;
+    bytes += Chars(length, static_cast<char>('a' + i % 26)) + (crlf ? "\r\n" : "\n");
+    expected.push_back({Chars(std::min<std::size_t>(length, 349), static_cast<char>('a' + i % 26)), true});
+  }
+  expected.push_back({"", false});
   EXPECT_EQ(ReadAll(dir.Write("t.lst", bytes)), expected);
 }
 

@@ -34,6 +34,16 @@ bool IsInterveningLine(std::string_view upperLine) {
   return code.find_first_not_of(" \t") == std::string_view::npos && HoldsInterveningText(upperLine);
 }
 
+// A line whose first token is MOVLB, in any letter case.
+bool IsBankSelectLine(std::string_view line) {
+  const std::string_view token = FirstTokenOf(line);
+  constexpr std::string_view Movlb = "MOVLB";
+  if (token.size() != Movlb.size()) return false;
+  for (std::size_t i = 0; i < Movlb.size(); ++i)
+    if (UpperAscii(token[i]) != Movlb[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 BankSelectSweep::BankSelectSweep(bool allowIntervening, bool upperCased, LineSink& out)
@@ -47,9 +57,9 @@ std::string_view BankSelectSweep::UpperCased(std::string_view line) {
 
 void BankSelectSweep::WriteLine(std::string_view line) {
   pushedAny_ = true;
-  // A skip instruction skips the one instruction after it; whether the line stands in that
-  // place depends on the lines before it alone.
-  const bool shadowed = shadow_.OverNextLine();
+  // A skip instruction skips the one instruction after it; whether a MOVLB stands in that place
+  // depends on the lines before it alone. No other line asks.
+  const bool shadowed = IsBankSelectLine(line) && shadow_.OverNextLine();
   shadow_.Pass(line);
   Take(line, shadowed);
 }

@@ -139,15 +139,15 @@ class ShortenedSource : public PendingSource {
         ++nextDropped;
         continue;
       }
-      scanner.LoadSourceText(run.ListingLines, index);
       if (nextPlaceholder < placeholders.size() && placeholders[nextPlaceholder].lineIndex == index) {
         const Marker& marker = Markers[placeholders[nextPlaceholder].marker];
+        scanner.LoadSourceText(run.ListingLines, index);
         scanner.FirstTokenIs(marker.text);
         WriteReplacement(out, marker, ReadOperands(scanner, marker), forms[nextPlaceholder].form, addressShift);
         ++nextPlaceholder;
         continue;
       }
-      out.WriteLine(scanner.Line());
+      out.WriteLine(ListingSourceText(run.ListingLines.Get(index)));
     }
     out.WriteLine("    END");
   }
@@ -183,6 +183,12 @@ class PlanWalk {
   std::unique_ptr<ShortenedSource> Walk() {
     LineIndex = 0;
     do {
+      // Every marker holds an '@': most lines are settled by one search, without a copy.
+      if (ListingSourceText(run_.ListingLines.Get(LineIndex)).find('@') == std::string_view::npos) {
+        ++LineIndex;
+        ShowLineProgress(progress_, LineIndex);
+        continue;
+      }
       LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
       const Marker* marker = FirstMarkerOnLine();
       if (marker == nullptr)
@@ -197,10 +203,8 @@ class PlanWalk {
   }
 
  private:
-  // Every marker holds an '@', so most lines are settled by one search.
   const Marker* FirstMarkerOnLine() const {
     const std::string_view line = scanner_.Line();
-    if (line.find('@') == std::string_view::npos) return nullptr;
     for (const Marker& marker : Markers)
       if (FindWord(marker.text, line) != 0) return &marker;
     return nullptr;

@@ -47,6 +47,15 @@ class ConditionWalk {
 
  private:
   void Step() {
+    // Only a block start or a bit test asks for more than writing the line as it stands.
+    const std::string_view text = ListingSourceText(run_.ListingLines.Get(LineIndex));
+    if (!StartsInlineBlock(text) && text.find("BTFS") == std::string_view::npos) {
+      writer_.WriteLine(text);
+      ++LineIndex;
+      ShowLineProgress(progress_, LineIndex);
+      progress_.ProcessMessages();
+      return;
+    }
     LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
     bool toWrite = true;
     if (StartsInlineBlock(scanner_.Line())) {
