@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
     RunFigures tiny;
     if (!Optimise(optimiser, benches[0], tiny)) return 1;
     const long idleKiB = RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB;
-    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms; %ld KiB before reading\n",
-                1000 * tiny.seconds, idleKiB);
+    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms and %ld KiB; %ld KiB before reading\n",
+                1000 * tiny.seconds, tiny.peakKiB, idleKiB);
     std::printf("  %-9s %-10s %-10s %-10s %-10s %-9s %-16s\n", "lines", "bytes", "run (ms)", "own (ms)", "gpasm (ms)",
                 "own/gpasm", "memory/listing");
     for (std::size_t i = 1; i < benches.size(); ++i) {

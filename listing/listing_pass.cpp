@@ -21,9 +21,9 @@ enum class LineVerdict { Take, Drop, EndOfProgram };
 
 // The reader compares on upper case and keeps every column where the listing put it, so
 // only the end of the line is trimmed. Quoted text keeps its case: it is data.
-void UpperAndTrimEnd(std::string_view line, std::string& upper) {
-  UpperCodeInto(line, upper);
-  while (!upper.empty() && static_cast<unsigned char>(upper.back()) <= 32) upper.pop_back();
+std::string_view TrimEnd(std::string_view line) {
+  while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+  return line;
 }
 
 // A form feed starts every page after the first; its heading, and any line that begins with
@@ -175,16 +175,18 @@ class PassOverLines {
     }
   }
 
+  // The line is judged where it is kept, upper-cased in place, and taken back when not kept.
   void TakeProgramLine(std::string_view line) {
-    UpperAndTrimEnd(line, upper_);
-    const LineVerdict verdict = JudgeListingLine(upper_);
+    line = TrimEnd(line);
+    char* upper = run_.ListingLines.Append(line);
+    UpperCodeInPlace(upper, line.size());
+    const LineVerdict verdict = JudgeListingLine(std::string_view(upper, line.size()));
     if (verdict == LineVerdict::EndOfProgram) programEnded_ = true;
-    if (verdict == LineVerdict::Take) run_.ListingLines.Add(upper_);
+    if (verdict != LineVerdict::Take) run_.ListingLines.RemoveLast();
   }
 
   Run& run_;
   Scanner scanner_;
-  std::string upper_;
   std::string entry_;
   TableState table_ = TableState::Searching;
   bool programEnded_ = false;

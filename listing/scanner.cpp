@@ -86,58 +86,60 @@ std::string_view ListingSourceText(std::string_view listingLine) {
 std::string_view FirstTokenOf(std::string_view text) {
   // The line as a scanner would hold it: cut to its buffer, and ended by a zero byte.
   text = text.substr(0, std::min(text.size(), LineBufferSize - 1));
-  text = text.substr(0, text.find('\0'));
-  // Blanks to the end leave the scan on the last one, which is a token when it is a tab.
   std::size_t start = 0;
-  while (start + 1 < text.size() && IsBlankOrTab(text[start])) ++start;
-  std::size_t end = start;
-  while (end < text.size() && text[end] != ' ' && text[end] != ',') ++end;
-  return text.substr(start, std::min(end - start, TokenBufferSize - 1));
-}
-
-void UpperAsciiBytes(char* text, std::size_t size) {
-  // Every listing line is upper-cased at least once: eight bytes at a time, a byte is a small
-  // letter when its low seven bits lie in 'a'..'z' and its high bit is clear.
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t High = 0x8080808080808080u;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, text + i, 8);
-    const std::uint64_t low7 = bytes & ~High;
-    const std::uint64_t atLeastA = low7 + Ones * (0x80 - 'a');
-    const std::uint64_t aboveZ = low7 + Ones * (0x80 - 'z' - 1);
-    const std::uint64_t small = atLeastA & ~aboveZ & ~bytes & High;
-    bytes ^= small >> 2;  // 0x80 >> 2 is the 0x20 between 'a' and 'A'
-    std::memcpy(text + i, &bytes, 8);
+  while (start < text.size() && IsBlankOrTab(text[start])) ++start;
+  if (start == text.size() || text[start] == '\0') {
+    // Blanks to the end leave the scan on the last one, which is a token when it is a tab.
+    if (start == 0 || text[start - 1] != '\t') return {};
+    return text.substr(start - 1, 1);
   }
-  for (; i < size; ++i) text[i] = UpperAscii(text[i]);
+  std::size_t end = start;
+  while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '\0') ++end;
+  return text.substr(start, std::min(end - start, TokenBufferSize - 1));
 }
 
 namespace {
 
-// The bytes of a word that equal `c`, as the high bit of each.
-constexpr std::uint64_t BytesEqual(std::uint64_t bytes, char c) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t High = 0x8080808080808080u;
-  const std::uint64_t x = bytes ^ (Ones * static_cast<unsigned char>(c));
-  return (x - Ones) & ~x & High;
+// Sixteen bytes at a time, in the compiler's portable vector type (SSE2 on x86-64): every
+// listing and source line is upper-cased and searched for quotes at least once.
+constexpr std::size_t BlockSize = 16;
+using Block = unsigned char __attribute__((vector_size(BlockSize)));
+
+Block LoadBlock(const char* bytes) {
+  Block block;
+  std::memcpy(&block, bytes, BlockSize);
+  return block;
+}
+
+void StoreBlock(char* bytes, Block block) { std::memcpy(bytes, &block, BlockSize); }
+
+Block UpperBlock(Block block) {
+  const Block small = reinterpret_cast<Block>((block >= 'a') & (block <= 'z'));
+  return block - (small & 0x20);
+}
+
+// The place of the first lane holding a quote or a semicolon, or BlockSize when none does.
+std::size_t FirstQuoteOrCommentLane(Block block) {
+  const Block found = reinterpret_cast<Block>((block == ';') | (block == '\'') | (block == '"'));
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, BlockSize);
+  if (halves[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 8;
+  return BlockSize;
 }
 
 // The first quote or semicolon of a line: most lines hold neither, or a comment with no quote
-// before it. Every line is asked, eight bytes at a time.
+// before it.
 std::size_t FirstQuoteOrComment(std::string_view text) {
   std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, text.data() + i, 8);
-    const std::uint64_t found = BytesEqual(bytes, ';') | BytesEqual(bytes, '\'') | BytesEqual(bytes, '"');
-    // The lowest marked byte is the first (the borrow of the test marks only bytes above it).
-    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+  for (; i + BlockSize <= text.size(); i += BlockSize) {
+    const std::size_t lane = FirstQuoteOrCommentLane(LoadBlock(text.data() + i));
+    if (lane != BlockSize) return i + lane;
   }
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ';' || c == '\'' || c == '"') return i;
+  if (i < text.size()) {
+    char tail[BlockSize] = {};  // zero bytes are neither quote nor semicolon
+    std::memcpy(tail, text.data() + i, text.size() - i);
+    return std::min(text.size(), i + FirstQuoteOrCommentLane(LoadBlock(tail)));
   }
   return text.size();
 }
@@ -165,15 +167,37 @@ std::size_t WalkQuotedCode(std::string_view text, std::size_t from, Visit visit)
 
 }  // namespace
 
+void UpperAsciiBytes(char* text, std::size_t size) {
+  if (size < BlockSize) {
+    char block[BlockSize] = {};
+    std::memcpy(block, text, size);
+    StoreBlock(block, UpperBlock(LoadBlock(block)));
+    std::memcpy(text, block, size);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + BlockSize <= size; i += BlockSize) StoreBlock(text + i, UpperBlock(LoadBlock(text + i)));
+  // The last block overlaps the one before: upper-casing twice changes nothing.
+  if (i < size) StoreBlock(text + size - BlockSize, UpperBlock(LoadBlock(text + size - BlockSize)));
+}
+
+void UpperCodeInPlace(char* text, std::size_t size) {
+  const std::string_view line(text, size);
+  const std::size_t first = FirstQuoteOrComment(line);
+  if (first == size || text[first] == ';') {
+    UpperAsciiBytes(text, size);  // a comment is upper-cased too
+    return;
+  }
+  UpperAsciiBytes(text, first);
+  const std::size_t comment = WalkQuotedCode(line, first, [text](std::size_t at, bool quoted) {
+    if (!quoted) text[at] = UpperAscii(text[at]);
+  });
+  UpperAsciiBytes(text + comment, size - comment);
+}
+
 void UpperCodeInto(std::string_view text, std::string& upper) {
   upper.assign(text);
-  std::size_t comment = FirstQuoteOrComment(text);
-  UpperAsciiBytes(upper.data(), comment);
-  if (comment < text.size() && text[comment] != ';')
-    comment = WalkQuotedCode(text, comment, [&upper](std::size_t i, bool quoted) {
-      if (!quoted) upper[i] = UpperAscii(upper[i]);
-    });
-  UpperAsciiBytes(upper.data() + comment, upper.size() - comment);
+  UpperCodeInPlace(upper.data(), upper.size());
 }
 
 std::size_t CommentStart(std::string_view text) {
@@ -189,7 +213,6 @@ void Scanner::SetToken(const char* text, std::size_t length) {
 }
 
 char Scanner::SkipBlanks() {
-  LineLength = static_cast<std::uint32_t>(std::strlen(LineBuffer));
   if (ScanPos >= LineLength) return '\0';
   // A line that ends in blanks leaves ScanPos on its last character, which is a blank.
   while (IsBlankOrTab(LineBuffer[ScanPos])) {
@@ -220,13 +243,12 @@ void Scanner::SetLineBuffer(std::string_view text) {
   if (text.size() > LineBufferSize - 1) text = text.substr(0, LineBufferSize - 1);
   std::memcpy(LineBuffer, text.data(), text.size());
   LineBuffer[text.size()] = '\0';
-  LineLength = static_cast<std::uint32_t>(text.size());
+  // A zero byte inside the text ends the line as the scanner sees it.
+  LineLength = static_cast<std::uint32_t>(std::min(text.find('\0'), text.size()));
 }
 
 std::int32_t Scanner::LoadListingLine(const TStringList& listingLines, std::uint32_t lineIndex) {
   SetLineBuffer(TrimControlEnd(listingLines.Get(lineIndex)));
-  // A zero byte inside the line ends the text as the scanner sees it.
-  LineLength = static_cast<std::uint32_t>(std::strlen(LineBuffer));
   return ParseListingLine(LineBuffer);
 }
 

@@ -63,6 +63,8 @@ inline void UpperAsciiInto(std::string_view text, std::string& upper) {
 // comment. The assembler reads names and mnemonics without regard to case, but takes a
 // character ('a'), a string ("Hello") or a file name as it is written.
 void UpperCodeInto(std::string_view text, std::string& upper);
+// The same, in place.
+void UpperCodeInPlace(char* text, std::size_t size);
 // Where a source line's comment begins: its first ';' outside quoted text; npos when none.
 std::size_t CommentStart(std::string_view text);
 
@@ -80,7 +82,8 @@ class Scanner {
   void ReadToken();
   void ReadRestOfLine();
 
-  // Puts `text` into LineBuffer (cut to 499 characters) and sets LineLength; ScanPos stays.
+  // Puts `text` into LineBuffer (cut to 499 characters) and sets LineLength, which ends at a
+  // zero byte in the text; ScanPos stays.
   void SetLineBuffer(std::string_view text);
   // Loads entry `lineIndex` of `listingLines` (trailing codes below 33 removed) and returns
   // its address, -1 when it has none. An index outside the list throws.

@@ -214,6 +214,40 @@ TEST(UpperCaseTest, QuotedTextAheadOfTheCommentKeepsItsCase) {
   }
 }
 
+// Word-at-a-time upper-casing must match a plain walk wherever the quotes, escapes and the
+// comment fall in the line's eight-byte words.
+TEST(UpperCaseTest, QuotesAndCommentsAnywhereReadAsAPlainWalk) {
+  const auto walk = [](std::string text) {
+    char quote = '\0';
+    bool comment = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (quote != '\0') {
+        if (c == '\\' && i + 1 < text.size()) ++i;
+        else if (c == quote) quote = '\0';
+        continue;
+      }
+      if (!comment && (c == '\'' || c == '"')) {
+        quote = c;
+        continue;
+      }
+      if (c == ';') comment = true;
+      text[i] = UpperAscii(c);
+    }
+    return text;
+  };
+  const std::string pieces[] = {"a", "b z", "movlw", " ", "'", "\"", ";", "\\", "x\ty", std::string(9, 'q')};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(random() % 12);
+    for (int i = 0; i < parts; ++i) text += pieces[random() % std::size(pieces)];
+    std::string upper;
+    UpperCodeInto(text, upper);
+    ASSERT_EQ(upper, walk(text)) << "[" << text << "]";
+  }
+}
+
 // The first token of a text read without a scanner must be the one a scanner holding the text
 // reads: the same cuts at 499 and 251 characters, the same end at a zero byte.
 TEST(FirstTokenOfTest, ReadsAsAScannerHoldingTheTextReads) {

@@ -34,9 +34,8 @@ bool IsInterveningLine(std::string_view upperLine) {
   return code.find_first_not_of(" \t") == std::string_view::npos && HoldsInterveningText(upperLine);
 }
 
-// A line whose first token is MOVLB, in any letter case.
-bool IsBankSelectLine(std::string_view line) {
-  const std::string_view token = FirstTokenOf(line);
+// A first token that is MOVLB, in any letter case.
+bool IsBankSelectToken(std::string_view token) {
   constexpr std::string_view Movlb = "MOVLB";
   if (token.size() != Movlb.size()) return false;
   for (std::size_t i = 0; i < Movlb.size(); ++i)
@@ -59,16 +58,17 @@ void BankSelectSweep::WriteLine(std::string_view line) {
   pushedAny_ = true;
   // A skip instruction skips the one instruction after it; whether a MOVLB stands in that place
   // depends on the lines before it alone. No other line asks.
-  const bool shadowed = IsBankSelectLine(line) && shadow_.OverNextLine();
+  const std::string_view token = FirstTokenOf(line);
+  const bool shadowed = IsBankSelectToken(token) && shadow_.OverNextLine();
   shadow_.Pass(line);
-  Take(line, shadowed);
+  Take(line, shadowed, token);
 }
 
-void BankSelectSweep::Take(std::string_view line, bool shadowed) {
+void BankSelectSweep::Take(std::string_view line, bool shadowed, std::string_view token) {
   switch (state_) {
     case State::Ordinary: {
       const std::string_view upper = UpperCased(line);
-      const std::string_view token = FirstTokenOf(upper);
+      if (!upperCased_) token = FirstTokenOf(upper);
       if (token == InlineBlockStart) {
         // The start line keeps only its marker.
         out_.WriteLine(InlineBlockStart);
@@ -86,7 +86,7 @@ void BankSelectSweep::Take(std::string_view line, bool shadowed) {
       // The compiler's inline assembler goes through untouched, in its own case; only an end
       // marker written in upper case closes the block.
       out_.WriteLine(line);
-      if (FirstTokenOf(line) == InlineBlockEnd) state_ = State::Ordinary;
+      if (token == InlineBlockEnd) state_ = State::Ordinary;
       return;
     case State::AfterBankSelect: {
       const std::string_view upper = UpperCased(line);
@@ -131,9 +131,9 @@ void BankSelectSweep::Resolve(std::string_view candidate, std::string_view candi
   const std::string held(candidate);
   if (hasIntervening) {
     const std::string intervening = intervening_;
-    Take(intervening, interveningShadowed_);
+    Take(intervening, interveningShadowed_, FirstTokenOf(intervening));
   }
-  Take(held, candidateShadowed);
+  Take(held, candidateShadowed, FirstTokenOf(held));
 }
 
 bool BankSelectSweep::Finish() const { return pushedAny_ && state_ == State::Ordinary; }

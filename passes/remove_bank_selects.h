@@ -32,7 +32,8 @@ class BankSelectSweep : public LineSink {
 
  private:
   enum class State { Ordinary, InBlock, AfterBankSelect, AfterIntervening };
-  void Take(std::string_view line, bool shadowed);
+  // `token`: the first token of `line` as it came.
+  void Take(std::string_view line, bool shadowed, std::string_view token);
   void Resolve(std::string_view candidate, std::string_view candidateUpper, bool candidateShadowed,
                bool hasIntervening);
   std::string_view UpperCased(std::string_view line);

@@ -203,10 +203,29 @@ class PlanWalk {
   }
 
  private:
+  // A marker counts where it stands as a whole word between blanks. Every marker holds an '@'
+  // and no blank, so only the line's words with an '@' can be one; the table's order decides.
   const Marker* FirstMarkerOnLine() const {
-    const std::string_view line = scanner_.Line();
+    std::string_view words[4];
+    std::size_t wordCount = 0;
+    std::string_view line = scanner_.Line();
+    for (std::size_t at; (at = line.find('@')) != std::string_view::npos;) {
+      const std::size_t blankBefore = line.rfind(' ', at);
+      const std::size_t start = blankBefore == std::string_view::npos ? 0 : blankBefore + 1;
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      if (wordCount == std::size(words)) return FirstMarkerByWordSearch();
+      words[wordCount++] = line.substr(start, end - start);
+      line.remove_prefix(end);
+    }
     for (const Marker& marker : Markers)
-      if (FindWord(marker.text, line) != 0) return &marker;
+      for (std::size_t i = 0; i < wordCount; ++i)
+        if (words[i] == marker.text) return &marker;
+    return nullptr;
+  }
+
+  const Marker* FirstMarkerByWordSearch() const {
+    for (const Marker& marker : Markers)
+      if (FindWord(marker.text, scanner_.Line()) != 0) return &marker;
     return nullptr;
   }
 
