@@ -3,11 +3,13 @@
 //
 // The optimiser runs at level 3 with an assembler that exits at once, so what is timed is the
 // optimiser alone: reading each listing once, writing the source once per assembly, and
-// tidying the listing. Part of that is fixed whatever the program's size: starting the
-// process, starting the assembler twice, and syncing three files to disk before they are
-// renamed into place. The fixed part is measured on a program of one block, and the rest, the
-// optimiser's own work, is set against one gpasm run. Targets: own work at most 10 % of one
-// gpasm run; memory above the program's start-up baseline at most 1.5 x the listing.
+// tidying the listing. Part of that stays whatever the optimiser does: starting the process,
+// starting the assembler twice, and syncing three files to disk before they are renamed into
+// place. The fixed part is measured on a program of one block; what syncing the larger files
+// adds is measured on files of their sizes. The rest, the optimiser's own work, is set against
+// one gpasm run. Memory is the peak resident size above the program's at its start, and above
+// the fixed part's peak, which holds the code and buffers every run touches.
+// Targets: own work at most 10 % of one gpasm run; memory at most 1.5 x the listing.
 //
 // Usage: run_perftest [OPTIMISER...]: each optimiser executable given is measured on the same
 // listings (default: the one of this build), for figures of two builds from one run.
@@ -120,6 +122,7 @@ struct Workbench {
   std::string folder;
   std::size_t listingLines = 0;
   std::uintmax_t listingBytes = 0;
+  std::uintmax_t sourceBytes = 0;
 };
 
 bool Prepare(const std::string& folder, int blocks, Workbench& bench) {
@@ -139,6 +142,7 @@ bool Prepare(const std::string& folder, int blocks, Workbench& bench) {
   fs::copy_file(folder + "/prog.LST", folder + "/pristine.LST");
   bench.listingLines = CountLines(folder + "/pristine.LST");
   bench.listingBytes = fs::file_size(folder + "/pristine.LST");
+  bench.sourceBytes = fs::file_size(folder + "/pristine.S");
   return true;
 }
 
@@ -172,13 +176,14 @@ double MedianSeconds(const std::vector<std::string>& argv, int rounds) {
   return Median(times);
 }
 
-// What syncing a small file's data to the disk takes here, as the optimiser does before each
-// rename.
-double SyncSeconds(const std::string& folder) {
+// What syncing a file of `bytes` bytes to the disk takes here, as the optimiser does before
+// each rename.
+double SyncSeconds(const std::string& folder, std::size_t bytes) {
+  const std::string data(bytes, 'x');
   std::vector<double> times;
   for (int round = 0; round < kRounds; ++round) {
     const int fd = ::open((folder + "/sync").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::write(fd, "x\r\n", 3) != 3) return 0;
+    if (fd < 0 || ::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) return 0;
     const auto start = std::chrono::steady_clock::now();
     ::fdatasync(fd);
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -206,19 +211,27 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < benches.size(); ++i)
     if (!Prepare(work + "/" + std::to_string(blocks[i]), blocks[i], benches[i])) return 1;
 
+  const double smallSync = SyncSeconds(work, 3);
   std::printf("fixed costs on this machine (medians): process start and exit %.1f ms, assembler start "
-              "(/bin/true) %.1f ms, one file sync %.1f ms\n",
+              "(/bin/true) %.1f ms, one sync of a small file %.1f ms\n",
               1000 * MedianSeconds({optimisers.front(), "-l255", benches[0].folder + "/prog.LST"}, kRounds),
-              1000 * MedianSeconds({"/bin/true"}, kRounds), 1000 * SyncSeconds(work));
+              1000 * MedianSeconds({"/bin/true"}, kRounds), 1000 * smallSync);
+  // A level-3 run syncs the source twice and the listing once; what the larger files add to the
+  // small files' syncs of the fixed part stays too, and is no work of the optimiser's own.
+  std::vector<double> syncs(benches.size());
+  for (std::size_t i = 1; i < benches.size(); ++i)
+    syncs[i] = SyncSeconds(work, benches[i].listingBytes) + 2 * SyncSeconds(work, benches[i].sourceBytes) -
+               3 * smallSync;
   for (const std::string& optimiser : optimisers) {
     std::printf("\n%s\n", optimiser.c_str());
     RunFigures tiny;
     if (!Optimise(optimiser, benches[0], tiny)) return 1;
     const long idleKiB = RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB;
-    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms and %ld KiB; %ld KiB before reading\n",
+    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms and peaks at %ld KiB; the program "
+                "holds %ld KiB at its start\n",
                 1000 * tiny.seconds, tiny.peakKiB, idleKiB);
-    std::printf("  %-9s %-10s %-10s %-10s %-10s %-9s %-16s\n", "lines", "bytes", "run (ms)", "own (ms)", "gpasm (ms)",
-                "own/gpasm", "memory/listing");
+    std::printf("  %-7s %-9s %-8s %-10s %-8s %-9s %-9s %-19s %-19s\n", "lines", "bytes", "run ms", "syncs ms",
+                "own ms", "gpasm ms", "own/gpasm", "memory above start", "above fixed part");
     for (std::size_t i = 1; i < benches.size(); ++i) {
       const Workbench& bench = benches[i];
       RunFigures figures;
@@ -226,17 +239,18 @@ int main(int argc, char** argv) {
       const double assembly = MedianSeconds({gpasm, "--mpasm-compatible", "-i", "-w", "2", "-q", "-o",
                                              bench.folder + "/asm.hex", bench.folder + "/pristine.S"},
                                             5);
-      const double own = figures.seconds - tiny.seconds;
-      std::printf("  %-9zu %-10ju %-10.1f %-10.1f %-10.1f %-9s %-16s\n", bench.listingLines, bench.listingBytes,
-                  1000 * figures.seconds, 1000 * own, 1000 * assembly,
+      const double own = figures.seconds - tiny.seconds - syncs[i];
+      const auto perListing = [&bench](long kib) {
+        return std::to_string(kib * 1024.0 / static_cast<double>(bench.listingBytes)).substr(0, 4) + " x listing";
+      };
+      std::printf("  %-7zu %-9ju %-8.1f %-10.1f %-8.1f %-9.1f %-9s %-19s %-19s\n", bench.listingLines,
+                  bench.listingBytes, 1000 * figures.seconds, 1000 * syncs[i], 1000 * own, 1000 * assembly,
                   (std::to_string(static_cast<int>(100 * own / assembly + 0.5)) + " %").c_str(),
-                  (std::to_string((figures.peakKiB - idleKiB) * 1024.0 / bench.listingBytes).substr(0, 4) +
-                   " above start")
-                      .c_str());
+                  perListing(figures.peakKiB - idleKiB).c_str(), perListing(figures.peakKiB - tiny.peakKiB).c_str());
     }
   }
-  std::printf("\ntargets: own work at most 10 %% of one gpasm run; memory above the start-up baseline at most "
-              "1.5 x the listing\n");
+  std::printf("\nown = run - fixed part - what the syncs of the larger files add. Targets: own work at most 10 %% "
+              "of one gpasm run; memory at most 1.5 x the listing\n");
   fs::remove_all(work);
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "listing/symbol_table.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "listing/listing_pass.h"
@@ -29,17 +28,30 @@ void SymbolTable::Clear() {
   indexed_ = 0;
 }
 
-std::size_t SymbolTable::SlotOf(std::string_view name) const {
+std::uint32_t SymbolTable::HashOf(std::string_view name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a: names are short
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+std::size_t SymbolTable::SlotOf(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = std::hash<std::string_view>{}(name) & mask;; slot = (slot + 1) & mask)
-    if (index_[slot] == 0 || NamePart(entries_.Get(index_[slot] - 1)) == name) return slot;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& probed = index_[slot];
+    if (probed.entry == 0 || (probed.hash == hash && NamePart(entries_.Get(probed.entry - 1)) == name)) return slot;
+  }
 }
 
 void SymbolTable::GrowIndex() {
-  std::vector<std::uint32_t> old(std::max<std::size_t>(16, index_.size() * 2), 0);
+  std::vector<Slot> old(std::max<std::size_t>(64, index_.size() * 2));
   old.swap(index_);
-  for (const std::uint32_t entry : old)
-    if (entry != 0) index_[SlotOf(NamePart(entries_.Get(entry - 1)))] = entry;
+  const std::size_t mask = index_.size() - 1;
+  for (const Slot& moved : old) {
+    if (moved.entry == 0) continue;
+    std::size_t slot = moved.hash & mask;
+    while (index_[slot].entry != 0) slot = (slot + 1) & mask;
+    index_[slot] = moved;
+  }
 }
 
 void SymbolTable::Add(std::string_view entry) {
@@ -49,15 +61,16 @@ void SymbolTable::Add(std::string_view entry) {
   const std::string_view name = NamePart(entry);
   if (MatchSymbolEntry(entry, name) == -1) return;
   if (2 * (indexed_ + 1) > index_.size()) GrowIndex();
-  const std::size_t slot = SlotOf(name);
-  if (index_[slot] != 0) return;
-  index_[slot] = static_cast<std::uint32_t>(entries_.Count());
+  const std::uint32_t hash = HashOf(name);
+  Slot& slot = index_[SlotOf(name, hash)];
+  if (slot.entry != 0) return;
+  slot = {static_cast<std::uint32_t>(entries_.Count()), hash};
   ++indexed_;
 }
 
 std::int32_t SymbolTable::LookupSymbol(std::string_view name) const {
   if (index_.empty()) return -1;
-  const std::uint32_t entry = index_[SlotOf(name)];
+  const std::uint32_t entry = index_[SlotOf(name, HashOf(name))].entry;
   return entry == 0 ? -1 : MatchSymbolEntry(entries_.Get(entry - 1), name);
 }
 

@@ -27,15 +27,22 @@ class SymbolTable {
   std::int32_t ScanEntries(std::string_view name) const;
 
  private:
+  // An entry number plus one (0: empty) and the hash of its name, kept so that most probes
+  // and every growth compare no text.
+  struct Slot {
+    std::uint32_t entry = 0;
+    std::uint32_t hash = 0;
+  };
+  static std::uint32_t HashOf(std::string_view name);
   // The slot of `name` in the index: the one holding its entry, or the empty one where it goes.
-  std::size_t SlotOf(std::string_view name) const;
+  std::size_t SlotOf(std::string_view name, std::uint32_t hash) const;
   void GrowIndex();
 
   TStringList entries_;
-  // An open-addressing hash table of entry numbers plus one (0: empty), at most half full: for
-  // each name, the first entry that a scan would answer with. Four bytes a slot, where a map
-  // of strings would take some sixty a symbol.
-  std::vector<std::uint32_t> index_;
+  // An open-addressing hash table, at most half full: for each name, the first entry that a
+  // scan would answer with. Eight bytes a slot, where a map of strings would take some sixty a
+  // symbol.
+  std::vector<Slot> index_;
   std::size_t indexed_ = 0;
 };
 
