@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 struct Timed {
   double seconds = 0;
@@ -149,11 +149,16 @@ bool Prepare(const std::string& folder, int blocks, Workbench& bench) {
 struct RunFigures {
   double seconds = 0;
   long peakKiB = 0;
+  double assemblySeconds = 0;  // of the assembly run alongside, when one is
 };
 
-// The median time and the highest peak of level-3 runs on the workbench's program.
-bool Optimise(const std::string& optimiser, const Workbench& bench, RunFigures& figures) {
+// The median time and the highest peak of level-3 runs on the workbench's program. An
+// assembly given is run once after each of them, so that both medians see the same moments
+// of a machine whose load changes.
+bool Optimise(const std::string& optimiser, const Workbench& bench, const std::vector<std::string>& assembly,
+              RunFigures& figures) {
   std::vector<double> times;
+  std::vector<double> assemblyTimes;
   for (int round = 0; round < kRounds; ++round) {
     for (const char* name : {"LST", "S"})
       fs::copy_file(bench.folder + "/pristine." + name, bench.folder + "/prog." + name,
@@ -165,8 +170,10 @@ bool Optimise(const std::string& optimiser, const Workbench& bench, RunFigures& 
     }
     times.push_back(run.seconds);
     figures.peakKiB = std::max(figures.peakKiB, run.peakKiB);
+    if (!assembly.empty()) assemblyTimes.push_back(RunTimed(assembly).seconds);
   }
   figures.seconds = Median(times);
+  if (!assemblyTimes.empty()) figures.assemblySeconds = Median(assemblyTimes);
   return true;
 }
 
@@ -225,7 +232,7 @@ int main(int argc, char** argv) {
   for (const std::string& optimiser : optimisers) {
     std::printf("\n%s\n", optimiser.c_str());
     RunFigures tiny;
-    if (!Optimise(optimiser, benches[0], tiny)) return 1;
+    if (!Optimise(optimiser, benches[0], {}, tiny)) return 1;
     const long idleKiB = RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB;
     std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms and peaks at %ld KiB; the program "
                 "holds %ld KiB at its start\n",
@@ -235,10 +242,12 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < benches.size(); ++i) {
       const Workbench& bench = benches[i];
       RunFigures figures;
-      if (!Optimise(optimiser, bench, figures)) return 1;
-      const double assembly = MedianSeconds({gpasm, "--mpasm-compatible", "-i", "-w", "2", "-q", "-o",
-                                             bench.folder + "/asm.hex", bench.folder + "/pristine.S"},
-                                            5);
+      if (!Optimise(optimiser, bench,
+                    {gpasm, "--mpasm-compatible", "-i", "-w", "2", "-q", "-o", bench.folder + "/asm.hex",
+                     bench.folder + "/pristine.S"},
+                    figures))
+        return 1;
+      const double assembly = figures.assemblySeconds;
       const double own = figures.seconds - tiny.seconds - syncs[i];
       const auto perListing = [&bench](long kib) {
         return std::to_string(kib * 1024.0 / static_cast<double>(bench.listingBytes)).substr(0, 4) + " x listing";
