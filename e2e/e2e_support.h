@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/platform_test_support.h"
 #include "platform/process.h"
 
@@ -126,6 +128,16 @@ inline std::string AsRewritten(const std::string& line) {
   return text;
 }
 
+// Whether `run` stands in `lines` as consecutive lines.
+inline bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
+  for (std::size_t i = 0; i + run.size() <= lines.size(); ++i) {
+    std::size_t k = 0;
+    while (k < run.size() && lines[i + k] == run[k]) ++k;
+    if (k == run.size()) return true;
+  }
+  return false;
+}
+
 inline bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
   for (const std::string& line : lines)
     if (line == wanted) return true;
@@ -180,6 +192,26 @@ inline RunOutput RunProgramIn(const TempFolder& folder, const std::string& worki
 }
 
 inline const std::vector<std::string> kAssemblerOptions = {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q"};
+
+// Writes `text` to folder/name and assembles it with MpasmWin, as the compiler's build does.
+inline RunOutput AssembleText(const TempFolder& folder, const std::string& name, const std::string& text) {
+  WriteFile(folder / name, text);
+  std::vector<std::string> args = kAssemblerOptions;
+  args.push_back(folder / name);
+  return RunProgram(folder, MpasmWinPath(), args);
+}
+
+// A test that assembles with gputils' gpasm and runs the result in gpsim: skipped, naming the
+// Debian package to install, where either is missing.
+template <typename Base = ::testing::Test>
+class ToolchainTestOf : public Base {
+ protected:
+  void SetUp() override {
+    if (FindOnPath("gpasm").empty()) GTEST_SKIP() << "gpasm (Debian package gputils) is not installed";
+    if (FindOnPath("gpsim").empty()) GTEST_SKIP() << "gpsim (Debian package gpsim) is not installed";
+  }
+};
+using ToolchainTest = ToolchainTestOf<>;
 
 // Bytes of program memory the hex file fills (configuration and EEPROM data excluded).
 inline std::uint32_t ProgramBytes(const std::string& hexText) {

@@ -14,15 +14,6 @@ namespace {
 
 using namespace e2e;
 
-bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
-  for (std::size_t i = 0; i + run.size() <= lines.size(); ++i) {
-    std::size_t k = 0;
-    while (k < run.size() && lines[i + k] == run[k]) ++k;
-    if (k == run.size()) return true;
-  }
-  return false;
-}
-
 // What the optimised source must hold at a level (consecutive lines), or must not.
 struct Expectation {
   const char* example;
@@ -96,12 +87,8 @@ void CheckTidiedListing(const std::string& where, const std::string& listing) {
   EXPECT_TRUE(variables && endVariables && table) << where;
 }
 
-class ExampleTest : public ::testing::TestWithParam<const char*> {
+class ExampleTest : public ToolchainTestOf<::testing::TestWithParam<const char*>> {
  protected:
-  void SetUp() override {
-    if (FindOnPath("gpasm").empty()) GTEST_SKIP() << "gpasm (Debian package gputils) is not installed";
-    if (FindOnPath("gpsim").empty()) GTEST_SKIP() << "gpsim (Debian package gpsim) is not installed";
-  }
 
   // Copies examples/<file> to the folder as <name> and assembles it there.
   void Assemble(const TempFolder& folder, const std::string& file, const std::string& name) {

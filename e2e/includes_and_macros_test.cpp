@@ -87,12 +87,8 @@ bool IsWrittenPlaceholder(const std::string& line) {
   return false;
 }
 
-class IncludesAndMacrosEndToEnd : public ::testing::Test {
+class IncludesAndMacrosEndToEnd : public ToolchainTest {
  protected:
-  void SetUp() override {
-    if (FindOnPath("gpasm").empty()) GTEST_SKIP() << "gpasm (Debian package gputils) is not installed";
-    if (FindOnPath("gpsim").empty()) GTEST_SKIP() << "gpsim (Debian package gpsim) is not installed";
-  }
   // Writes the program and its included file into the folder and assembles it from there.
   static RunOutput Assemble(const TempFolder& folder, const std::string& name, const std::string& text) {
     WriteFile(folder / name, text);

@@ -103,24 +103,12 @@ std::vector<ProgramLine> LongLinesProgram() {
   return p;
 }
 
-class LongLinesEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (FindOnPath("gpasm").empty()) GTEST_SKIP() << "gpasm (Debian package gputils) is not installed";
-    if (FindOnPath("gpsim").empty()) GTEST_SKIP() << "gpsim (Debian package gpsim) is not installed";
-  }
-  static RunOutput Assemble(const TempFolder& folder, const std::string& name, const std::string& text) {
-    WriteFile(folder / name, text);
-    std::vector<std::string> args = kAssemblerOptions;
-    args.push_back(folder / name);
-    return RunProgram(folder, MpasmWinPath(), args);
-  }
-};
+using LongLinesEndToEnd = ToolchainTest;
 
 TEST_F(LongLinesEndToEnd, EveryLongLineComesBackWholeAndTheProgramRunsLikeItsTwin) {
   const std::vector<ProgramLine> program = LongLinesProgram();
   TempFolder twinFolder;
-  const RunOutput twinBuild = Assemble(twinFolder, "twin.S", Render(program, true));
+  const RunOutput twinBuild = AssembleText(twinFolder, "twin.S", Render(program, true));
   ASSERT_TRUE(twinBuild.result.Succeeded()) << twinBuild.output;
   const SimulatorRun twin = Simulate(twinFolder, twinFolder / "twin.cod");
   ASSERT_EQ(twin.pc, Hex(SymbolValue(ReadFile(twinFolder / "twin.LST"), "DONE"))) << twin.output;
@@ -129,7 +117,7 @@ TEST_F(LongLinesEndToEnd, EveryLongLineComesBackWholeAndTheProgramRunsLikeItsTwi
   for (int level = 1; level <= 3; ++level) {
     const std::string where = "level " + std::to_string(level);
     TempFolder folder;
-    const RunOutput first = Assemble(folder, "prog.S", Render(program, false));
+    const RunOutput first = AssembleText(folder, "prog.S", Render(program, false));
     ASSERT_TRUE(first.result.Succeeded()) << where << ": " << first.output;
     if (level == 1) {
       // The premise of the page case: the last header comment wraps across a page heading.

@@ -234,15 +234,6 @@ const IdiomCase kCases[] = {
      {{0x020, 0x01}, {0x1D8, 0x04}}},
 };
 
-bool ContainsRun(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
-  for (std::size_t i = 0; i + run.size() <= lines.size(); ++i) {
-    std::size_t k = 0;
-    while (k < run.size() && lines[i + k] == run[k]) ++k;
-    if (k == run.size()) return true;
-  }
-  return false;
-}
-
 // Whether a lower-case letter stands outside the quoted text of a line's code: the rewritten
 // source is upper case but for characters and strings, which the assembler takes as data.
 bool LowerCaseOutsideQuotes(const std::string& line) {
@@ -262,26 +253,14 @@ bool LowerCaseOutsideQuotes(const std::string& line) {
   return false;
 }
 
-class ProgramIdiomTest : public ::testing::Test {
+class ProgramIdiomTest : public ToolchainTest {
  protected:
-  void SetUp() override {
-    if (FindOnPath("gpasm").empty()) GTEST_SKIP() << "gpasm (Debian package gputils) is not installed";
-    if (FindOnPath("gpsim").empty()) GTEST_SKIP() << "gpsim (Debian package gpsim) is not installed";
-  }
-
-  static RunOutput Assemble(const TempFolder& folder, const std::string& name, const std::string& text) {
-    WriteFile(folder / name, text);
-    std::vector<std::string> args = kAssemblerOptions;
-    args.push_back(folder / name);
-    return RunProgram(folder, MpasmWinPath(), args);
-  }
-
   // One case: its twin run once, then the program optimised and run at each level. A fatal
   // failure ends only this case, or only this level.
   static void CheckCase(const IdiomCase& c) {
     const std::string program = std::string(c.header) + "\n" + c.program;
     TempFolder twinFolder;
-    const RunOutput twinBuild = Assemble(twinFolder, "twin.S", LongFormTwin(program));
+    const RunOutput twinBuild = AssembleText(twinFolder, "twin.S", LongFormTwin(program));
     ASSERT_TRUE(twinBuild.result.Succeeded()) << c.name << ": " << twinBuild.output;
     const SimulatorRun twin = Simulate(twinFolder, twinFolder / "twin.cod");
     ASSERT_EQ(twin.pc, Hex(SymbolValue(ReadFile(twinFolder / "twin.LST"), "DONE"))) << c.name << "\n" << twin.output;
@@ -295,7 +274,7 @@ class ProgramIdiomTest : public ::testing::Test {
   static void CheckLevel(const IdiomCase& c, const std::string& program, const SimulatorRun& twin, int level) {
     const std::string where = std::string(c.name) + " level " + std::to_string(level);
     TempFolder folder;
-    const RunOutput first = Assemble(folder, "prog.S", program);
+    const RunOutput first = AssembleText(folder, "prog.S", program);
     ASSERT_TRUE(first.result.Succeeded()) << where << ": " << first.output;
     std::vector<std::string> args = {"-l" + std::to_string(level), folder / "prog.LST"};
     if (level != 2) args.insert(args.begin(), "-i" + IncludesDir());

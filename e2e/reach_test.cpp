@@ -31,40 +31,28 @@ const std::string NearPlaceholder = "    NOP;@USE@_TGOTO 1,STATUS,2,SKIPPED,0\n"
 const std::string FarPlaceholder = "    NOP;@USE@_TGOTO 1,RESULT,7,FAR,0\n";
 const std::string FarLongForm = "    BTFSC RESULT,7,0\n    GOTO FAR\n";
 
-class ReachEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (FindOnPath("gpasm").empty()) GTEST_SKIP() << "gpasm (Debian package gputils) is not installed";
-    if (FindOnPath("gpsim").empty()) GTEST_SKIP() << "gpsim (Debian package gpsim) is not installed";
-  }
-  static RunOutput Assemble(const TempFolder& folder, const std::string& name, const std::string& text) {
-    WriteFile(folder / name, text);
-    std::vector<std::string> args = kAssemblerOptions;
-    args.push_back(folder / name);
-    return RunProgram(folder, MpasmWinPath(), args);
-  }
-};
+using ReachEndToEnd = ToolchainTest;
 
 TEST_F(ReachEndToEnd, BranchPushedOutOfReachIsLengthenedAndRunsLikeTheLongForm) {
   // In the first listing SKIPPED lies 118 bytes past the near placeholder: a BZ would be
   // chosen, but the 57 far tests grow by 4 bytes each and leave it 346 bytes away.
   {
     TempFolder folder;
-    const RunOutput refused = Assemble(folder, "bz.S", Program("    BZ SKIPPED\n", FarLongForm, true));
+    const RunOutput refused = AssembleText(folder, "bz.S", Program("    BZ SKIPPED\n", FarLongForm, true));
     EXPECT_FALSE(refused.result.Succeeded()) << "a BZ 346 bytes from its label must not assemble";
   }
   for (bool zero : {true, false}) {
     const std::string where = zero ? "branch taken" : "branch not taken";
     TempFolder twinFolder;
     const RunOutput twinBuild =
-        Assemble(twinFolder, "twin.S", Program("    BTFSC STATUS,2,0\n    GOTO SKIPPED\n", FarLongForm, zero));
+        AssembleText(twinFolder, "twin.S", Program("    BTFSC STATUS,2,0\n    GOTO SKIPPED\n", FarLongForm, zero));
     ASSERT_TRUE(twinBuild.result.Succeeded()) << twinBuild.output;
     const SimulatorRun twin = Simulate(twinFolder, twinFolder / "twin.cod");
     ASSERT_EQ(twin.pc, Hex(SymbolValue(ReadFile(twinFolder / "twin.LST"), "DONE"))) << twin.output;
 
     for (int level : {1, 3}) {
       TempFolder folder;
-      const RunOutput first = Assemble(folder, "prog.S", Program(NearPlaceholder, FarPlaceholder, zero));
+      const RunOutput first = AssembleText(folder, "prog.S", Program(NearPlaceholder, FarPlaceholder, zero));
       ASSERT_TRUE(first.result.Succeeded()) << first.output;
       const RunOutput run =
           RunProgram(folder, OptimiserPath(), {"-l" + std::to_string(level), "-i" + IncludesDir(), folder / "prog.LST"});
