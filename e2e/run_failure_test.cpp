@@ -128,7 +128,7 @@ TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
       {"listing is a folder", [&] { fs::create_directory(prog + ".LST"); }, prog + ".LST: cannot open: Is a directory", ""},
       {"no symbol table",
        [&] { WriteFile(prog + ".LST", "just some text\n"); },
-       prog + ".LST: no symbol table: not an assembler listing, or cut short", ""},
+       prog + ".LST: no symbol table: not an assembler listing, cut short, or made with LIST ST=OFF", ""},
       {"no program lines",
        [&] { WriteFile(prog + ".LST", "SYMBOL TABLE\n  LABEL   VALUE\n\nSUB1    00000004\n"); },
        prog + ".LST: no program lines", ""},

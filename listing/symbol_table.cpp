@@ -90,6 +90,7 @@ bool ReadSymbolTable(Run& run) {
   // The pass has said why a listing could not be read; a listing read whole without a table
   // is no assembler listing, or one cut short.
   if (!read && run.Gathered.programLines.value_or(false))
-    run.Failure.Note(run.ListingFileName, "no symbol table: not an assembler listing, or cut short");
+    run.Failure.Note(run.ListingFileName,
+                     "no symbol table: not an assembler listing, cut short, or made with LIST ST=OFF");
   return read;
 }
