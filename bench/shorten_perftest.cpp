@@ -143,7 +143,7 @@ int main() {
   for (int branches : {1000, 10000, 50000}) {
     std::vector<PlacedForm> forms = Chain(branches);
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t lengthened = LengthenFormsOutOfReach(forms);
+    const std::size_t lengthened = LengthenFormsOutOfReach(forms).lengthened;
     std::printf("%-10d %-14zu %-16.1f\n", branches, lengthened, MillisecondsSince(start));
   }
   std::filesystem::remove_all(folder);

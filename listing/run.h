@@ -18,6 +18,9 @@ struct Run {
   std::string AssemblerDir;    // ends in a separator
   std::uint8_t OptimiseLevel = 1;
   bool SecondStage = false;  // level 3 and above: the conditions are tightened
+  // -r: each placeholder starts in its shortest form and is lengthened only as far as its
+  // final distance asks, instead of being chosen within margins of the listing's distances.
+  bool RelaxToReach = false;
 
   // The listing of the current stage: its symbol table and its kept program lines,
   // upper-cased and without trailing blanks.
@@ -29,6 +32,10 @@ struct Run {
 
   // The bytes the last rewriting pass added to the code (negative: removed), as it left them.
   std::int32_t AddressShift = 0;
+  // What the call and jump shortening's reach check did: the forms it lengthened because
+  // their labels would have been out of reach, and the rounds over the forms it took.
+  std::uint32_t FormsLengthened = 0;
+  std::uint32_t ReachRounds = 0;
 
   // When set, the call and jump shortening hands its new source on (PendingSource) instead of
   // writing it, and the bank-select pass writes it once on its way through; whatever is still

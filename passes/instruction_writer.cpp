@@ -22,6 +22,15 @@ std::int64_t Magnitude(std::int64_t delta) { return delta < 0 ? -delta : delta; 
 
 bool IsStatus(std::string_view reg) { return reg == StatusRegister; }
 
+// A bit of STATUS with a conditional branch of its own is tested by that branch; the digit
+// carry, which has none, and every other bit by a skip and a BRA.
+PlaceholderForm NearConditionalJumpForm(std::string_view reg, int bit) {
+  if (!IsStatus(reg)) return PlaceholderForm::SkipAndBra;
+  if (HasBranchOfItsOwn(bit)) return PlaceholderForm::ConditionalBranch;
+  if (bit == DigitCarryBit) return PlaceholderForm::DigitCarrySkipAndBra;
+  return PlaceholderForm::SkipAndBra;
+}
+
 bool SingleSkipAllowed(std::int64_t delta, std::string_view reg, std::uint8_t optimiseLevel, bool bitTestNext) {
   return delta == SingleSkipDistance && optimiseLevel >= SingleSkipLevel && !IsStatus(reg) && !bitTestNext;
 }
@@ -103,12 +112,14 @@ PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t targ
   const std::int64_t delta = Distance(origin, target);
   if (SingleSkipAllowed(delta, reg, optimiseLevel, bitTestNext)) return PlaceholderForm::SingleSkip;
   const std::int64_t d = Magnitude(delta);
-  if (d <= ConditionalBranchLimit && IsStatus(reg)) {
-    if (HasBranchOfItsOwn(bit)) return PlaceholderForm::ConditionalBranch;
-    if (bit == DigitCarryBit) return PlaceholderForm::DigitCarrySkipAndBra;
-    return PlaceholderForm::SkipAndBra;
-  }
+  if (d <= ConditionalBranchLimit) return NearConditionalJumpForm(reg, bit);
   return d <= SkipAndBraLimit ? PlaceholderForm::SkipAndBra : PlaceholderForm::SkipAndGoto;
+}
+
+PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+                                            std::uint8_t optimiseLevel, bool bitTestNext) {
+  if (SingleSkipAllowed(Distance(origin, target), reg, optimiseLevel, bitTestNext)) return PlaceholderForm::SingleSkip;
+  return NearConditionalJumpForm(reg, bit);
 }
 
 BitTestPlaceholders::BitTestPlaceholders(const TStringList& listingLines) {

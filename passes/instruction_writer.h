@@ -71,6 +71,12 @@ PlaceholderForm ChooseJumpForm(std::int32_t origin, std::int32_t target);
 PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
                                           std::uint8_t optimiseLevel, bool bitTestNext);
 
+// The shortest form a jump on a bit allows, whatever its distance (the single skip only
+// where the choice by distance would give it too): where the final addresses are worked out
+// before anything is written, the reach check lengthens it as far as its final distance asks.
+PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+                                            std::uint8_t optimiseLevel, bool bitTestNext);
+
 // Writes the lines of `form` and adds the bytes it takes beyond one word to the address shift.
 // `test` is looked at only by the forms that test a bit.
 void WritePlaceholderForm(LineSink& out, PlaceholderForm form, const BitTest& test, std::string_view label,

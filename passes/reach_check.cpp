@@ -46,58 +46,81 @@ class ReachCheck {
       addresses_.push_back(forms_[order_[k]].address);
       tree_.Add(k, Growth(forms_[order_[k]].form));
     }
+    for (const std::size_t i : order_)
+      if (Checked(forms_[i])) relative_.push_back(i);
+    relativeAddresses_.reserve(relative_.size());
+    for (const std::size_t i : relative_) relativeAddresses_.push_back(forms_[i].address);
   }
 
-  // A form's reach depends only on the growth between it and its label, so when one form
-  // grows, only the relative forms within the longest span of it are checked again: the work
-  // stays proportional to the relative forms near each lengthening. Sizes only grow, and a
-  // form grows at most twice, so this ends; and as a form is lengthened only when it cannot
-  // reach even with the growth so far, the order of the checks does not change the outcome.
-  std::size_t Run() {
+  // Sizes only grow, and a form grows at most twice, so this ends. The work stays
+  // proportional to the relative forms near each lengthening.
+  ReachCheckOutcome Run() {
+    ReachCheckOutcome outcome;
+    std::vector<std::size_t> due(relative_.size());  // positions in relative_, ascending
+    for (std::size_t k = 0; k < due.size(); ++k) due[k] = k;
     std::int64_t window = 0;
-    std::vector<std::size_t> relative;  // the forms to check, by listing address
-    for (const std::size_t i : order_) {
-      if (!Checked(forms_[i])) continue;
-      const std::int64_t span = static_cast<std::int64_t>(forms_[i].target) - forms_[i].address;
-      window = std::max(window, span < 0 ? -span : span);
-      relative.push_back(i);
-    }
-    std::vector<std::int64_t> relativeAddresses;
-    relativeAddresses.reserve(relative.size());
-    for (const std::size_t i : relative) relativeAddresses.push_back(forms_[i].address);
-    const auto firstAtOrAbove = [&](std::int64_t address) {
-      return static_cast<std::size_t>(std::lower_bound(relativeAddresses.begin(), relativeAddresses.end(), address) -
-                                      relativeAddresses.begin());
-    };
-
-    std::vector<std::size_t> pending(relative.rbegin(), relative.rend());  // the first placeholder is checked first
-    std::vector<bool> queued(forms_.size(), false);
-    for (const std::size_t i : relative) queued[i] = true;
-    std::size_t lengthened = 0;
-    while (!pending.empty()) {
-      const std::size_t i = pending.back();
-      pending.pop_back();
-      queued[i] = false;
-      if (!Checked(forms_[i]) || Reaches(forms_[i])) continue;
-      const PlaceholderForm longer = LongerForm(forms_[i].form);
-      tree_.Add(position_[i], Growth(longer) - Growth(forms_[i].form));
-      forms_[i].form = longer;
-      ++lengthened;
-      const std::int64_t address = forms_[i].address;
-      const std::size_t end = firstAtOrAbove(address + window + 1);
-      for (std::size_t k = firstAtOrAbove(address - window); k < end; ++k) {
-        const std::size_t j = relative[k];
-        if (queued[j] || !Checked(forms_[j])) continue;
-        pending.push_back(j);
-        queued[j] = true;
+    while (!due.empty()) {
+      ++outcome.rounds;
+      std::vector<std::int64_t> grownAt;  // ascending, as the round goes
+      for (const std::size_t k : due) {
+        const std::size_t steps = LengthenUntilItReaches(relative_[k]);
+        outcome.lengthened += steps;
+        if (steps > 0) grownAt.push_back(relativeAddresses_[k]);
       }
+      // After the first round every form still relative reaches its label, so none spans more
+      // than the PIC18's reach, however far its label lay when the forms were handed over.
+      if (outcome.rounds == 1) window = LongestSpan();
+      due = FormsAround(grownAt, window);
     }
-    return lengthened;
+    return outcome;
   }
 
  private:
   bool Checked(const PlacedForm& placed) const {
     return !placed.fixed && placed.address >= 0 && !Absolute(placed.form);
+  }
+
+  // Lengthens form `i` step by step until it reaches its label from where it stands now;
+  // returns the steps taken.
+  std::size_t LengthenUntilItReaches(std::size_t i) {
+    PlacedForm& placed = forms_[i];
+    std::size_t steps = 0;
+    for (; Checked(placed) && !Reaches(placed); ++steps) {
+      const PlaceholderForm longer = LongerForm(placed.form);
+      tree_.Add(position_[i], Growth(longer) - Growth(placed.form));
+      placed.form = longer;
+    }
+    return steps;
+  }
+
+  // A form's reach depends only on the growth between it and its label, so growth at an
+  // address matters only to the relative forms no further from it than their own span.
+  std::int64_t LongestSpan() const {
+    std::int64_t longest = 0;
+    for (const std::size_t i : relative_) {
+      if (!Checked(forms_[i])) continue;
+      const std::int64_t span = static_cast<std::int64_t>(forms_[i].target) - forms_[i].address;
+      longest = std::max(longest, span < 0 ? -span : span);
+    }
+    return longest;
+  }
+
+  // The forms still relative within `window` of the addresses where forms grew (ascending),
+  // each once, as positions in relative_, ascending.
+  std::vector<std::size_t> FormsAround(const std::vector<std::int64_t>& grownAt, std::int64_t window) const {
+    std::vector<std::size_t> around;
+    std::size_t k = 0;
+    for (const std::int64_t address : grownAt) {
+      k = std::max(k, FirstRelativeAtOrAbove(address - window));
+      for (const std::size_t end = FirstRelativeAtOrAbove(address + window + 1); k < end; ++k)
+        if (Checked(forms_[relative_[k]])) around.push_back(k);
+    }
+    return around;
+  }
+
+  std::size_t FirstRelativeAtOrAbove(std::int64_t address) const {
+    return static_cast<std::size_t>(std::lower_bound(relativeAddresses_.begin(), relativeAddresses_.end(), address) -
+                                    relativeAddresses_.begin());
   }
 
   std::size_t FirstAtOrAbove(std::int64_t address) const {
@@ -142,9 +165,11 @@ class ReachCheck {
   std::vector<std::size_t> order_;     // indices of forms_ with an address, by listing address
   std::vector<std::size_t> position_;  // index of forms_ -> its position in order_
   std::vector<std::int64_t> addresses_;
+  std::vector<std::size_t> relative_;  // indices of the forms checked at the start, by listing address
+  std::vector<std::int64_t> relativeAddresses_;
   GrowthTree tree_;
 };
 
 }  // namespace
 
-std::size_t LengthenFormsOutOfReach(std::vector<PlacedForm>& forms) { return ReachCheck(forms).Run(); }
+ReachCheckOutcome LengthenFormsOutOfReach(std::vector<PlacedForm>& forms) { return ReachCheck(forms).Run(); }

@@ -18,8 +18,22 @@ struct PlacedForm {
   bool fixed;  // named by the compiler, or long for want of a label: never changed
 };
 
+// What the check did: the lengthenings it made, and the rounds it took to make them.
+struct ReachCheckOutcome {
+  std::size_t lengthened = 0;
+  std::size_t rounds = 0;
+};
+
 // Final address of every instruction and label: its listing address plus the growth of the
 // placeholders at lower listing addresses. Each form that would not reach its label under
 // those addresses is replaced by its next longer form, and the check runs again until every
-// form reaches. Returns the number of lengthenings made; forms that reach are left alone.
-std::size_t LengthenFormsOutOfReach(std::vector<PlacedForm>& forms);
+// form reaches; forms that reach are left alone. As forms only grow, and a form is lengthened
+// only when it cannot reach even with the growth so far, the outcome is the shortest set of
+// forms, each no shorter than it was handed over, in which every form reaches: the order of
+// the checks does not change it.
+//
+// A round checks, in listing-address order, the forms that growth may have pushed out of
+// reach since they were last checked (in the first round: all of them); a form is lengthened
+// as often as it takes to reach at once, and the growth counts for the forms checked after it.
+// Only the forms within reach of a lengthening are checked again in the next round.
+ReachCheckOutcome LengthenFormsOutOfReach(std::vector<PlacedForm>& forms);

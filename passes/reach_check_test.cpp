@@ -196,7 +196,7 @@ TEST_F(ReachTest, LengtheningReachesBackToFormsCheckedEarlierAtHigherAddresses) 
   for (int k = 0; k < 33; ++k) forms.push_back({x - 120 + 2 * k, -1, PlaceholderForm::SkipAndGoto, true});
   forms.push_back({x - 54, -1, PlaceholderForm::LongCall, true});   // A: -120 - 134 = -254
   forms.push_back({x - 122, -1, PlaceholderForm::LongCall, true});  // B: -120 - 136 = -256
-  EXPECT_EQ(LengthenFormsOutOfReach(forms), 2u);
+  EXPECT_EQ(LengthenFormsOutOfReach(forms).lengthened, 2u);
   EXPECT_EQ(forms[0].form, PlaceholderForm::SkipAndBra);
   EXPECT_EQ(forms[1].form, PlaceholderForm::SkipAndBra);
 }
@@ -228,7 +228,7 @@ TEST_F(ReachTest, FixedFormsAndFormsWithoutAnAddressAreLeftAlone) {
       {0x200, 0x200 + 256, PlaceholderForm::ConditionalBranch, false},
       {-1, -1, PlaceholderForm::SkipAndGoto, true},
   };
-  EXPECT_EQ(LengthenFormsOutOfReach(forms), 0u);
+  EXPECT_EQ(LengthenFormsOutOfReach(forms).lengthened, 0u);
   EXPECT_EQ(forms[0].form, PlaceholderForm::ConditionalBranch);
   EXPECT_EQ(forms[1].form, PlaceholderForm::ConditionalBranch);
   EXPECT_EQ(forms[2].form, PlaceholderForm::ConditionalBranch);

@@ -244,23 +244,30 @@ class PlanWalk {
     if (marker.action == MarkerAction::Named) return {LineAddress, -1, marker.namedForm, true};
     const std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(operands.label);
     const bool found = TargetAddress != -1;
+    const bool shortest = StartsShortest();
     switch (marker.action) {
       case MarkerAction::Call:
         if (!found) return {LineAddress, -1, PlaceholderForm::LongCall, true};
-        return {LineAddress, TargetAddress, ChooseCallForm(LineAddress, TargetAddress), false};
+        return {LineAddress, TargetAddress,
+                shortest ? PlaceholderForm::RelativeCall : ChooseCallForm(LineAddress, TargetAddress), false};
       case MarkerAction::Jump:
         if (!found) return {LineAddress, -1, PlaceholderForm::LongJump, true};
-        return {LineAddress, TargetAddress, ChooseJumpForm(LineAddress, TargetAddress), false};
+        return {LineAddress, TargetAddress,
+                shortest ? PlaceholderForm::RelativeJump : ChooseJumpForm(LineAddress, TargetAddress), false};
       default: {
         if (!found) return {LineAddress, -1, PlaceholderForm::SkipAndGoto, true};
         const bool bitTestNext = LineAddress >= 0 && bitTests_.At(static_cast<std::int64_t>(LineAddress) + WordBytes);
+        const auto choose = shortest ? ShortestConditionalJumpForm : ChooseConditionalJumpForm;
         return {LineAddress, TargetAddress,
-                ChooseConditionalJumpForm(LineAddress, TargetAddress, operands.reg, operands.bit, run_.OptimiseLevel,
-                                          bitTestNext),
-                false};
+                choose(LineAddress, TargetAddress, operands.reg, operands.bit, run_.OptimiseLevel, bitTestNext), false};
       }
     }
   }
+
+  // With -r every placeholder starts in its shortest form and the reach check lengthens it as
+  // far as its final distance asks. A placeholder the listing gives no address has no
+  // distance the check could measure: it keeps the form chosen within the margins.
+  bool StartsShortest() const { return run_.RelaxToReach && LineAddress >= 0; }
 
   // Placeholders mean something only as the line's instruction: a marker that stands anywhere
   // else (in a comment, say) leaves the line as it is.
@@ -295,7 +302,9 @@ bool ShortenCallsAndJumps(Run& run, Progress& progress) {
   }
   try {
     std::unique_ptr<ShortenedSource> source = PlanWalk(run, progress).Walk();
-    LengthenFormsOutOfReach(source->forms);
+    const ReachCheckOutcome reach = LengthenFormsOutOfReach(source->forms);
+    run.FormsLengthened = static_cast<std::uint32_t>(reach.lengthened);
+    run.ReachRounds = static_cast<std::uint32_t>(reach.rounds);
     run.AddressShift = source->Growth();
     progress.SetPosition(gaugeMax);
     if (run.HoldNewSource) {

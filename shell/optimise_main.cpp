@@ -59,6 +59,7 @@ void FormCreate(Run& run, TApplication& application, const std::vector<std::stri
     const char letter = arg.size() > 1 ? arg[1] : '\0';
     if (letter == 'l' || letter == 'L') run.OptimiseLevel = LevelFromText(OptionValue(arg));
     else if (letter == 'i' || letter == 'I') run.AssemblerDir = OptionValue(arg);
+    else if (letter == 'r' || letter == 'R') run.RelaxToReach = true;
   }
   if (run.AssemblerDir.empty()) run.AssemblerDir = DirectoryOf(application.ExeName()) + "/Includes/";
   else run.AssemblerDir += '/';
