@@ -15,13 +15,14 @@ struct Settings {
   std::string source;
   std::string assemblerDir;
   int level;
+  bool relax;
 };
 
 Settings StartWith(const std::vector<std::string>& args) {
   ::Run run;
   TApplication application;
   FormCreate(run, application, args);
-  return {run.ListingFileName, run.SourceFileName, run.AssemblerDir, run.OptimiseLevel};
+  return {run.ListingFileName, run.SourceFileName, run.AssemblerDir, run.OptimiseLevel, run.RelaxToReach};
 }
 
 std::string DefaultAssemblerDir() {
@@ -64,6 +65,21 @@ TEST(CommandLine, OptionLettersAreCaseSensitiveAndUnknownOnesIgnored) {
     EXPECT_EQ(s.level, 1) << arg;
     EXPECT_EQ(s.assemblerDir, DefaultAssemblerDir()) << arg;
     EXPECT_EQ(s.listing, "prog.LST") << arg;
+  }
+}
+
+TEST(CommandLine, RelaxOptionIsTheLetterRInEitherCase) {
+  struct Case {
+    std::vector<std::string> args;
+    bool relax;
+  } cases[] = {
+      {{"prog.LST"}, false}, {{"-r", "prog.LST"}, true}, {{"prog.LST", "-R"}, true},
+      {{"-r1"}, true},       {{"-x", "-l3"}, false},    {{"-", "-i/r"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "]";
+    EXPECT_EQ(StartWith(c.args).relax, c.relax) << joined;
   }
 }
 
