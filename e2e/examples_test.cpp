@@ -1,5 +1,5 @@
 // The example programs through the whole chain: assembled by our MpasmWin, optimised at
-// levels 1 to 3, and run in gpsim against their long-form twins.
+// levels 1 to 3, with and without -r, and run in gpsim against their long-form twins.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,12 +14,17 @@ namespace {
 
 using namespace e2e;
 
+// Which runs an expectation is about: those with the forms chosen within the margins (no -r),
+// those with -r, or both.
+enum class Forms : char { Both, Margins, Relaxed };
+
 // What the optimised source must hold at a level (consecutive lines), or must not.
 struct Expectation {
   const char* example;
   int level;  // 0: every level
   bool present;
   std::vector<std::string> lines;
+  Forms forms = Forms::Both;
 };
 
 const Expectation kExpectations[] = {
@@ -47,13 +52,24 @@ const Expectation kExpectations[] = {
     {"big_program", 0, true, {"    BTFSC FARS,1,0", "    GOTO FAR_SET"}},
     {"big_program", 1, true, {"    BTFSS STATUS,0,0", "    BRA R00_NC"}},
     {"big_program", 3, true, {"    BNC R00_NC"}},
-    // Just out of reach in the first listing, within it once the dead bank selects are gone.
-    {"big_program", 1, true, {"    BTFSC STATUS,2,0", "    BRA MID0"}},
+    // Just out of the margin in the first listing, within it once the dead bank selects are
+    // gone; within a conditional branch's reach all along.
+    {"big_program", 1, true, {"    BTFSC STATUS,2,0", "    BRA MID0"}, Forms::Margins},
     {"big_program", 3, true, {"    BZ MID0"}},
+    {"big_program", 0, true, {"    BZ MID0"}, Forms::Relaxed},
+    // Beyond the margin of 1,020 bytes, within RCALL's reach of 2,048.
+    {"big_program", 0, true, {"    CALL R05"}, Forms::Margins},
+    {"big_program", 0, true, {"    RCALL R05"}, Forms::Relaxed},
+    {"big_program", 0, true, {"    RCALL HELP0"}, Forms::Relaxed},
 };
 
-void CheckSource(const std::string& example, int level, const std::string& source) {
-  const std::string where = example + " level " + std::to_string(level);
+bool Applies(const Expectation& e, const std::string& example, int level, bool relax) {
+  return e.example == example && (e.level == 0 || e.level == level) &&
+         (e.forms == Forms::Both || (e.forms == Forms::Relaxed) == relax);
+}
+
+void CheckSource(const std::string& example, int level, bool relax, const std::string& source) {
+  const std::string where = example + " level " + std::to_string(level) + (relax ? " -r" : "");
   const std::vector<std::string> lines = Lines(source);
   ASSERT_FALSE(lines.empty()) << where;
   EXPECT_EQ(lines.back(), "    END") << where;
@@ -67,7 +83,7 @@ void CheckSource(const std::string& example, int level, const std::string& sourc
     EXPECT_EQ(line.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << where << ": [" << line << "]";
   }
   for (const Expectation& e : kExpectations) {
-    if (e.example != example || (e.level != 0 && e.level != level)) continue;
+    if (!Applies(e, example, level, relax)) continue;
     EXPECT_EQ(ContainsRun(lines, e.lines), e.present) << where << ": expected " << (e.present ? "" : "no ")
                                                       << "run starting [" << e.lines.front() << "]";
   }
@@ -98,6 +114,37 @@ class ExampleTest : public ToolchainTestOf<::testing::TestWithParam<const char*>
     const RunOutput run = RunProgram(folder, MpasmWinPath(), args);
     ASSERT_TRUE(run.result.Succeeded()) << file << ": " << run.output;
   }
+
+  // The example assembled, optimised at `level` (with -r when `relax`) and run in gpsim, which
+  // must leave the RAM as the twin does. Its bytes of code go to `bytes`.
+  void OptimiseAndRun(const std::string& example, int level, bool relax, const SimulatorRun& twin,
+                      std::uint32_t twinBytes, std::uint32_t& bytes) {
+    const std::string where = example + " level " + std::to_string(level) + (relax ? " -r" : "");
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(Assemble(folder, example + ".S", example + ".S"));
+    const std::uint32_t before = ProgramBytes(ReadFile(folder / (example + ".hex")));
+    std::vector<std::string> args = {"-l" + std::to_string(level), folder / (example + ".LST")};
+    // Level 2 finds MpasmWin in the Includes folder beside the optimiser by itself.
+    if (level != 2) args.insert(args.begin(), "-i" + IncludesDir());
+    if (relax) args.insert(args.begin(), "-r");
+    const RunOutput run = RunProgram(folder, OptimiserPath(), args);
+    ASSERT_TRUE(run.result.Succeeded()) << where << ": " << DescribeEnding("velkar-optimiser", run.result) << "\n"
+                                        << run.output;
+
+    CheckSource(example, level, relax, ReadFile(folder / (example + ".S")));
+    const std::string listing = ReadFile(folder / (example + ".LST"));
+    CheckTidiedListing(where, listing);
+
+    bytes = ProgramBytes(ReadFile(folder / (example + ".hex")));
+    std::cout << "[ size     ] " << where << ": " << bytes << " bytes (placeholders " << before << ", long form "
+              << twinBytes << ")\n";
+    EXPECT_LT(bytes, twinBytes) << where;
+
+    const SimulatorRun optimised = Simulate(folder, folder / (example + ".cod"));
+    EXPECT_EQ(optimised.pc, Hex(SymbolValue(listing, "DONE"))) << where << ": did not stop at DONE\n"
+                                                               << optimised.output;
+    EXPECT_EQ(optimised.ram, twin.ram) << where;
+  }
 };
 
 TEST_P(ExampleTest, OptimisedProgramRunsLikeItsLongFormTwinAndIsSmaller) {
@@ -109,32 +156,12 @@ TEST_P(ExampleTest, OptimisedProgramRunsLikeItsLongFormTwinAndIsSmaller) {
   ASSERT_EQ(twin.pc, Hex(SymbolValue(ReadFile(twinFolder / (example + "_long.LST")), "DONE"))) << twin.output;
   ASSERT_FALSE(twin.ram.empty()) << twin.output;
 
-  std::map<int, std::uint32_t> bytes;
+  std::map<int, std::uint32_t> bytes, relaxedBytes;
   for (int level = 1; level <= 3; ++level) {
-    const std::string where = example + " level " + std::to_string(level);
-    TempFolder folder;
-    ASSERT_NO_FATAL_FAILURE(Assemble(folder, example + ".S", example + ".S"));
-    const std::uint32_t before = ProgramBytes(ReadFile(folder / (example + ".hex")));
-    std::vector<std::string> args = {"-l" + std::to_string(level), folder / (example + ".LST")};
-    // Level 2 finds MpasmWin in the Includes folder beside the optimiser by itself.
-    if (level != 2) args.insert(args.begin(), "-i" + IncludesDir());
-    const RunOutput run = RunProgram(folder, OptimiserPath(), args);
-    ASSERT_TRUE(run.result.Succeeded()) << where << ": " << DescribeEnding("velkar-optimiser", run.result) << "\n"
-                                        << run.output;
-
-    CheckSource(example, level, ReadFile(folder / (example + ".S")));
-    const std::string listing = ReadFile(folder / (example + ".LST"));
-    CheckTidiedListing(where, listing);
-
-    bytes[level] = ProgramBytes(ReadFile(folder / (example + ".hex")));
-    std::cout << "[ size     ] " << where << ": " << bytes[level] << " bytes (placeholders " << before
-              << ", long form " << twinBytes << ")\n";
-    EXPECT_LT(bytes[level], twinBytes) << where;
-
-    const SimulatorRun optimised = Simulate(folder, folder / (example + ".cod"));
-    EXPECT_EQ(optimised.pc, Hex(SymbolValue(listing, "DONE"))) << where << ": did not stop at DONE\n"
-                                                               << optimised.output;
-    EXPECT_EQ(optimised.ram, twin.ram) << where;
+    OptimiseAndRun(example, level, false, twin, twinBytes, bytes[level]);
+    OptimiseAndRun(example, level, true, twin, twinBytes, relaxedBytes[level]);
+    // Each form -r writes is no longer than the one chosen within the margins.
+    EXPECT_LE(relaxedBytes[level], bytes[level]) << example << " level " << level;
   }
   EXPECT_LE(bytes[2], bytes[1]) << example;
   EXPECT_LE(bytes[3], bytes[2]) << example;
