@@ -1,4 +1,5 @@
 // Time of the call and jump shortening pass on generated listings of up to 200,000 lines,
+// with the forms chosen within the margins and with -r (each form by its final distance),
 // and of the reach check on its own where every lengthening pushes the next form out.
 #include <unistd.h>
 
@@ -8,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "listing/symbol_table.h"
+#include "listing/listing_reader.h"
 #include "listing/progress.h"
 #include "listing/run.h"
+#include "listing/symbol_table.h"
 #include "passes/reach_check.h"
 #include "passes/shorten_calls_and_jumps.h"
 
@@ -32,7 +34,8 @@ struct Generated {
 };
 
 // One line per word; a label every 200 lines; a placeholder on every other line, of every
-// kind, to labels near (a few hundred bytes), far (beyond 1024 bytes) and missing.
+// kind, to labels near (a few hundred bytes), between the margins and the reach (1,600 bytes),
+// far (2,800 bytes) and missing.
 Generated GenerateListing(Run& run, int lines) {
   Generated generated;
   TStringList& ListingLines = run.ListingLines;
@@ -50,6 +53,7 @@ Generated GenerateListing(Run& run, int lines) {
       source = Label(k) + "  CLRF COUNTER,0";
     } else if (i % 2 == 1) {
       const int near = (k + 1) % labels;
+      const int middle = (k + 4) % labels;
       const int far = (k + 7) % labels;
       std::string target;
       switch (i % 16) {
@@ -57,7 +61,7 @@ Generated GenerateListing(Run& run, int lines) {
           source = "    NOP;@USE@_CALL " + (target = Label(far));
           break;
         case 3:
-          source = "    NOP;@USE@_GOTO " + (target = Label(near));
+          source = "    NOP;@USE@_GOTO " + (target = Label(i % 32 == 3 ? middle : near));
           break;
         case 5:
           source = "    NOP;@USE@_TGOTO 1,STATUS,2," + (target = Label(near)) + ",0";
@@ -72,7 +76,10 @@ Generated GenerateListing(Run& run, int lines) {
           source = "    NOP;@USE@_CALL " + (target = "MISSING");
           break;
         case 13:
-          source = "    NOP;@USE@_TGOTO 1,FLAGS,0," + (target = Label(near));
+          source = "    NOP;@USE@_TGOTO 1,FLAGS,0," + (target = Label(i % 32 == 13 ? middle : near));
+          break;
+        case 15:
+          source = "    NOP;@USE@_CALL " + (target = Label(middle));
           break;
         default:
           source = "    MOVF COUNTER,W,0 ; a comment";
@@ -115,7 +122,31 @@ std::vector<PlacedForm> Chain(int branches) {
 
 }  // namespace
 
-int main() {
+// The pass on a listing the assembler wrote, read as a run reads it, with the forms chosen
+// within the margins and with -r.
+void MeasureListing(const std::string& path, const std::string& source) {
+  for (const bool relax : {false, true}) {
+    Run run;
+    run.ListingFileName = path;
+    run.SourceFileName = source;
+    run.OptimiseLevel = 3;
+    run.RelaxToReach = relax;
+    SilentProgress quiet;
+    if (!ReadSymbolTable(run) || !ReadListing(run)) {
+      std::printf("%s: cannot read\n", path.c_str());
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = ShortenCallsAndJumps(run, quiet);
+    std::printf("%-40s %-8u %-11s %-15.1f %-20d %-11u %-7u%s\n", std::filesystem::path(path).filename().c_str(),
+                run.LineCount, relax ? "-r" : "margins", MillisecondsSince(start), run.AddressShift, run.FormsLengthened,
+                run.ReachRounds, ok ? "" : "  (pass failed)");
+  }
+}
+
+// Usage: shorten_perftest [LISTING...]: with listings, measures the pass on each of them
+// instead of on the generated ones.
+int main(int argc, char** argv) {
   const std::string folder =
       (std::filesystem::temp_directory_path() / ("velkar-bench-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(folder);
@@ -124,27 +155,40 @@ int main() {
   run.OptimiseLevel = 2;
   SilentProgress quiet;
 
-  std::printf("%-10s %-13s %-9s %-26s %-20s\n", "lines", "placeholders", "symbols", "ShortenCallsAndJumps (ms)",
-              "lookups alone (ms)");
-  for (int lines : {50000, 100000, 200000}) {
-    const Generated generated = GenerateListing(run, lines);
-    auto start = std::chrono::steady_clock::now();
-    const bool ok = ShortenCallsAndJumps(run, quiet);
-    const double pass = MillisecondsSince(start);
-    start = std::chrono::steady_clock::now();
-    std::int64_t sink = 0;
-    for (const std::string& label : generated.labelsLookedUp) sink += run.SymbolList.LookupSymbol(label);
-    const double lookups = MillisecondsSince(start);
-    std::printf("%-10d %-13d %-9zu %-26.1f %-20.1f%s\n", lines, generated.placeholders, run.SymbolList.Count() - 1, pass,
-                lookups, ok && sink != 0 ? "" : "  (pass failed)");
+  if (argc > 1) {
+    std::printf("%-40s %-8s %-11s %-15s %-20s %-11s %-7s\n", "listing", "lines", "", "pass (ms)", "growth (bytes)",
+                "lengthened", "rounds");
+    for (int i = 1; i < argc; ++i) MeasureListing(argv[i], run.SourceFileName);
+    std::filesystem::remove_all(folder);
+    return 0;
   }
 
-  std::printf("\n%-10s %-14s %-16s\n", "branches", "lengthened", "reach check (ms)");
+  std::printf("%-8s %-13s %-8s %-11s %-15s %-20s %-11s %-7s %-10s\n", "lines", "placeholders", "symbols", "", "pass (ms)",
+              "growth (bytes)", "lengthened", "rounds", "lookups (ms)");
+  for (int lines : {50000, 100000, 200000}) {
+    const Generated generated = GenerateListing(run, lines);
+    for (const bool relax : {false, true}) {
+      run.RelaxToReach = relax;
+      auto start = std::chrono::steady_clock::now();
+      const bool ok = ShortenCallsAndJumps(run, quiet);
+      const double pass = MillisecondsSince(start);
+      start = std::chrono::steady_clock::now();
+      std::int64_t sink = 0;
+      for (const std::string& label : generated.labelsLookedUp) sink += run.SymbolList.LookupSymbol(label);
+      const double lookups = MillisecondsSince(start);
+      std::printf("%-8d %-13d %-8zu %-11s %-15.1f %-20d %-11u %-7u %-10.1f%s\n", lines, generated.placeholders,
+                  run.SymbolList.Count() - 1, relax ? "-r" : "margins", pass, run.AddressShift, run.FormsLengthened,
+                  run.ReachRounds, lookups, ok && sink != 0 ? "" : "  (pass failed)");
+    }
+  }
+  run.RelaxToReach = false;
+
+  std::printf("\n%-10s %-14s %-8s %-16s\n", "branches", "lengthened", "rounds", "reach check (ms)");
   for (int branches : {1000, 10000, 50000}) {
     std::vector<PlacedForm> forms = Chain(branches);
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t lengthened = LengthenFormsOutOfReach(forms).lengthened;
-    std::printf("%-10d %-14zu %-16.1f\n", branches, lengthened, MillisecondsSince(start));
+    const ReachCheckOutcome outcome = LengthenFormsOutOfReach(forms);
+    std::printf("%-10d %-14zu %-8zu %-16.1f\n", branches, outcome.lengthened, outcome.rounds, MillisecondsSince(start));
   }
   std::filesystem::remove_all(folder);
   return 0;
