@@ -3,6 +3,7 @@
 // and of the reach check on its own where every lengthening pushes the next form out.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -163,22 +164,34 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::printf("%-8s %-13s %-8s %-11s %-15s %-20s %-11s %-7s %-10s\n", "lines", "placeholders", "symbols", "", "pass (ms)",
-              "growth (bytes)", "lengthened", "rounds", "lookups (ms)");
+  std::printf("%-8s %-13s %-8s %-8s %-10s %-10s %-15s %-11s %-7s %-10s\n", "lines", "placeholders", "symbols", "forms",
+              "pass (ms)", "plan (ms)", "growth (bytes)", "lengthened", "rounds", "lookups (ms)");
   for (int lines : {50000, 100000, 200000}) {
     const Generated generated = GenerateListing(run, lines);
     for (const bool relax : {false, true}) {
       run.RelaxToReach = relax;
+      // The fastest of five runs, of the whole pass and of its plan alone (the forms chosen and
+      // checked, the source held instead of written): writing and syncing the file is what the
+      // machine's other work slows down most.
+      bool ok = true;
+      double pass = 1e9, plan = 1e9;
+      for (int round = 0; round < 5; ++round) {
+        for (const bool hold : {false, true}) {
+          run.HoldNewSource = hold;
+          const auto start = std::chrono::steady_clock::now();
+          ok = ShortenCallsAndJumps(run, quiet) && ok;
+          (hold ? plan : pass) = std::min(hold ? plan : pass, MillisecondsSince(start));
+          run.PendingSource.reset();
+        }
+      }
+      run.HoldNewSource = false;
       auto start = std::chrono::steady_clock::now();
-      const bool ok = ShortenCallsAndJumps(run, quiet);
-      const double pass = MillisecondsSince(start);
-      start = std::chrono::steady_clock::now();
       std::int64_t sink = 0;
       for (const std::string& label : generated.labelsLookedUp) sink += run.SymbolList.LookupSymbol(label);
       const double lookups = MillisecondsSince(start);
-      std::printf("%-8d %-13d %-8zu %-11s %-15.1f %-20d %-11u %-7u %-10.1f%s\n", lines, generated.placeholders,
-                  run.SymbolList.Count() - 1, relax ? "-r" : "margins", pass, run.AddressShift, run.FormsLengthened,
-                  run.ReachRounds, lookups, ok && sink != 0 ? "" : "  (pass failed)");
+      std::printf("%-8d %-13d %-8zu %-8s %-10.1f %-10.1f %-15d %-11u %-7u %-10.1f%s\n", lines, generated.placeholders,
+                  run.SymbolList.Count() - 1, relax ? "-r" : "margins", pass, plan, run.AddressShift,
+                  run.FormsLengthened, run.ReachRounds, lookups, ok && sink != 0 ? "" : "  (pass failed)");
     }
   }
   run.RelaxToReach = false;

@@ -105,17 +105,27 @@ class ReachCheck {
     return longest;
   }
 
-  // The forms still relative within `window` of the addresses where forms grew (ascending),
-  // each once, as positions in relative_, ascending.
+  // The forms still relative whose span holds an address where a form grew (ascending), each
+  // once, as positions in relative_, ascending. Only forms within `window` of such an address
+  // can hold it.
   std::vector<std::size_t> FormsAround(const std::vector<std::int64_t>& grownAt, std::int64_t window) const {
     std::vector<std::size_t> around;
     std::size_t k = 0;
     for (const std::int64_t address : grownAt) {
       k = std::max(k, FirstRelativeAtOrAbove(address - window));
       for (const std::size_t end = FirstRelativeAtOrAbove(address + window + 1); k < end; ++k)
-        if (Checked(forms_[relative_[k]])) around.push_back(k);
+        if (Checked(forms_[relative_[k]]) && SpanHoldsAny(forms_[relative_[k]], grownAt)) around.push_back(k);
     }
     return around;
+  }
+
+  // Growth at an address moves everything above it: it changes the distance from a form to
+  // its label when it lies at or above the lower of the two and below the higher.
+  static bool SpanHoldsAny(const PlacedForm& placed, const std::vector<std::int64_t>& addresses) {
+    const std::int64_t low = std::min<std::int64_t>(placed.address, placed.target);
+    const std::int64_t high = std::max<std::int64_t>(placed.address, placed.target);
+    const auto first = std::lower_bound(addresses.begin(), addresses.end(), low);
+    return first != addresses.end() && *first < high;
   }
 
   std::size_t FirstRelativeAtOrAbove(std::int64_t address) const {

@@ -35,5 +35,5 @@ struct ReachCheckOutcome {
 // A round checks, in listing-address order, the forms that growth may have pushed out of
 // reach since they were last checked (in the first round: all of them); a form is lengthened
 // as often as it takes to reach at once, and the growth counts for the forms checked after it.
-// Only the forms within reach of a lengthening are checked again in the next round.
+// The next round checks again only the forms between which and whose label a form grew.
 ReachCheckOutcome LengthenFormsOutOfReach(std::vector<PlacedForm>& forms);
