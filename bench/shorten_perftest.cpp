@@ -121,29 +121,54 @@ std::vector<PlacedForm> Chain(int branches) {
   return forms;
 }
 
-}  // namespace
+// The pass's time, the fastest of five runs, whole and its plan alone (the forms chosen and
+// checked, the source held instead of written): writing and syncing the file is what the
+// machine's other work slows down most.
+struct PassTimes {
+  double pass = 1e9;
+  double plan = 1e9;
+  bool ok = true;
+};
 
-// The pass on a listing the assembler wrote, read as a run reads it, with the forms chosen
-// within the margins and with -r.
-void MeasureListing(const std::string& path, const std::string& source) {
-  for (const bool relax : {false, true}) {
-    Run run;
-    run.ListingFileName = path;
-    run.SourceFileName = source;
-    run.OptimiseLevel = 3;
-    run.RelaxToReach = relax;
-    SilentProgress quiet;
-    if (!ReadSymbolTable(run) || !ReadListing(run)) {
-      std::printf("%s: cannot read\n", path.c_str());
-      return;
+PassTimes TimeShortening(Run& run, bool relax) {
+  SilentProgress quiet;
+  PassTimes times;
+  run.RelaxToReach = relax;
+  for (int round = 0; round < 5; ++round) {
+    for (const bool hold : {false, true}) {
+      run.HoldNewSource = hold;
+      const auto start = std::chrono::steady_clock::now();
+      times.ok = ShortenCallsAndJumps(run, quiet) && times.ok;
+      double& fastest = hold ? times.plan : times.pass;
+      fastest = std::min(fastest, MillisecondsSince(start));
+      run.PendingSource.reset();
     }
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = ShortenCallsAndJumps(run, quiet);
-    std::printf("%-40s %-8u %-11s %-15.1f %-20d %-11u %-7u%s\n", std::filesystem::path(path).filename().c_str(),
-                run.LineCount, relax ? "-r" : "margins", MillisecondsSince(start), run.AddressShift, run.FormsLengthened,
-                run.ReachRounds, ok ? "" : "  (pass failed)");
+  }
+  run.HoldNewSource = false;
+  return times;
+}
+
+const char* FormsName(bool relax) { return relax ? "-r" : "margins"; }
+
+// The pass on a listing the assembler wrote, read as a run reads it.
+void MeasureListing(const std::string& path, const std::string& source) {
+  Run run;
+  run.ListingFileName = path;
+  run.SourceFileName = source;
+  run.OptimiseLevel = 3;
+  if (!ReadSymbolTable(run) || !ReadListing(run)) {
+    std::printf("%s: cannot read\n", path.c_str());
+    return;
+  }
+  for (const bool relax : {false, true}) {
+    const PassTimes times = TimeShortening(run, relax);
+    std::printf("%-24s %-8u %-8s %-10.1f %-10.1f %-15d %-11u %-7u%s\n", std::filesystem::path(path).filename().c_str(),
+                run.LineCount, FormsName(relax), times.pass, times.plan, run.AddressShift, run.FormsLengthened,
+                run.ReachRounds, times.ok ? "" : "  (pass failed)");
   }
 }
+
+}  // namespace
 
 // Usage: shorten_perftest [LISTING...]: with listings, measures the pass on each of them
 // instead of on the generated ones.
@@ -154,11 +179,10 @@ int main(int argc, char** argv) {
   Run run;
   run.SourceFileName = folder + "/PROG.S";
   run.OptimiseLevel = 2;
-  SilentProgress quiet;
 
   if (argc > 1) {
-    std::printf("%-40s %-8s %-11s %-15s %-20s %-11s %-7s\n", "listing", "lines", "", "pass (ms)", "growth (bytes)",
-                "lengthened", "rounds");
+    std::printf("%-24s %-8s %-8s %-10s %-10s %-15s %-11s %-7s\n", "listing", "lines", "forms", "pass (ms)", "plan (ms)",
+                "growth (bytes)", "lengthened", "rounds");
     for (int i = 1; i < argc; ++i) MeasureListing(argv[i], run.SourceFileName);
     std::filesystem::remove_all(folder);
     return 0;
@@ -169,32 +193,16 @@ int main(int argc, char** argv) {
   for (int lines : {50000, 100000, 200000}) {
     const Generated generated = GenerateListing(run, lines);
     for (const bool relax : {false, true}) {
-      run.RelaxToReach = relax;
-      // The fastest of five runs, of the whole pass and of its plan alone (the forms chosen and
-      // checked, the source held instead of written): writing and syncing the file is what the
-      // machine's other work slows down most.
-      bool ok = true;
-      double pass = 1e9, plan = 1e9;
-      for (int round = 0; round < 5; ++round) {
-        for (const bool hold : {false, true}) {
-          run.HoldNewSource = hold;
-          const auto start = std::chrono::steady_clock::now();
-          ok = ShortenCallsAndJumps(run, quiet) && ok;
-          (hold ? plan : pass) = std::min(hold ? plan : pass, MillisecondsSince(start));
-          run.PendingSource.reset();
-        }
-      }
-      run.HoldNewSource = false;
-      auto start = std::chrono::steady_clock::now();
+      const PassTimes times = TimeShortening(run, relax);
+      const auto start = std::chrono::steady_clock::now();
       std::int64_t sink = 0;
       for (const std::string& label : generated.labelsLookedUp) sink += run.SymbolList.LookupSymbol(label);
       const double lookups = MillisecondsSince(start);
       std::printf("%-8d %-13d %-8zu %-8s %-10.1f %-10.1f %-15d %-11u %-7u %-10.1f%s\n", lines, generated.placeholders,
-                  run.SymbolList.Count() - 1, relax ? "-r" : "margins", pass, plan, run.AddressShift,
-                  run.FormsLengthened, run.ReachRounds, lookups, ok && sink != 0 ? "" : "  (pass failed)");
+                  run.SymbolList.Count() - 1, FormsName(relax), times.pass, times.plan, run.AddressShift,
+                  run.FormsLengthened, run.ReachRounds, lookups, times.ok && sink != 0 ? "" : "  (pass failed)");
     }
   }
-  run.RelaxToReach = false;
 
   std::printf("\n%-10s %-14s %-8s %-16s\n", "branches", "lengthened", "rounds", "reach check (ms)");
   for (int branches : {1000, 10000, 50000}) {
