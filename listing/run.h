@@ -32,8 +32,8 @@ struct Run {
 
   // The bytes the last rewriting pass added to the code (negative: removed), as it left them.
   std::int32_t AddressShift = 0;
-  // What the call and jump shortening's reach check did: the forms it lengthened because
-  // their labels would have been out of reach, and the rounds over the forms it took.
+  // What the call and jump shortening's reach check did: the steps by which it lengthened forms
+  // whose labels would have been out of reach, and the rounds over the forms it took.
   std::uint32_t FormsLengthened = 0;
   std::uint32_t ReachRounds = 0;
 

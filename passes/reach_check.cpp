@@ -52,8 +52,8 @@ class ReachCheck {
     for (const std::size_t i : relative_) relativeAddresses_.push_back(forms_[i].address);
   }
 
-  // Sizes only grow, and a form grows at most twice, so this ends. The work stays
-  // proportional to the relative forms near each lengthening.
+  // Sizes only grow, and a form grows at most twice, so this ends. After the first round the
+  // work stays proportional to the forms whose span holds a lengthening.
   ReachCheckOutcome Run() {
     ReachCheckOutcome outcome;
     std::vector<std::size_t> due(relative_.size());  // positions in relative_, ascending

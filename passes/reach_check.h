@@ -18,7 +18,8 @@ struct PlacedForm {
   bool fixed;  // named by the compiler, or long for want of a label: never changed
 };
 
-// What the check did: the lengthenings it made, and the rounds it took to make them.
+// What the check did: the lengthenings it made (one a step to the next longer form, so a form
+// may count twice), and the rounds it took to make them.
 struct ReachCheckOutcome {
   std::size_t lengthened = 0;
   std::size_t rounds = 0;
