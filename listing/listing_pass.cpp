@@ -179,7 +179,7 @@ class PassOverLines {
   void TakeProgramLine(std::string_view line) {
     line = TrimEnd(line);
     char* upper = run_.ListingLines.Append(line);
-    UpperCodeInPlace(upper, line.size());
+    UpperListingLineInPlace(upper, line.size());
     const LineVerdict verdict = JudgeListingLine(std::string_view(upper, line.size()));
     if (verdict == LineVerdict::EndOfProgram) programEnded_ = true;
     if (verdict != LineVerdict::Take) run_.ListingLines.RemoveLast();

@@ -84,6 +84,12 @@ TEST_F(ListingReaderTest, KeepAndDropRulesAtTheirBoundaries) {
       {"strings and escapes", WithPrefix(code, "db \"It\\\"s\", 'q' ; x"),
        "000000 EF02 F000      00012 DB \"It\\\"s\", 'q' ; X"},
       {"include name", WithPrefix(code, "#include \"bump.inc\""), "000000 EF02 F000      00012 #INCLUDE \"bump.inc\""},
+      // The assembler's columns are no part of the program's text: a quote or a semicolon there
+      // neither keeps the source text's case nor upper-cases its quoted text.
+      {"a quote among the assembler's columns", WithPrefix("000000 \"", "movlw 0x25"),
+       "000000 \"                    MOVLW 0X25"},
+      {"a semicolon among the assembler's columns", WithPrefix("000000 ;", "movlw 'a'"),
+       "000000 ;                    MOVLW 'a'"},
       {"blank line", "                                        ", nullptr},
   };
   for (const Case& c : cases) {

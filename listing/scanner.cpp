@@ -195,6 +195,12 @@ void UpperCodeInPlace(char* text, std::size_t size) {
   UpperAsciiBytes(text + comment, size - comment);
 }
 
+void UpperListingLineInPlace(char* text, std::size_t size) {
+  const std::size_t prefix = std::min(size, SourceTextStart);
+  UpperAsciiBytes(text, prefix);
+  UpperCodeInPlace(text + prefix, size - prefix);
+}
+
 void UpperCodeInto(std::string_view text, std::string& upper) {
   upper.assign(text);
   UpperCodeInPlace(upper.data(), upper.size());

@@ -65,6 +65,10 @@ inline void UpperAsciiInto(std::string_view text, std::string& upper) {
 void UpperCodeInto(std::string_view text, std::string& upper);
 // The same, in place.
 void UpperCodeInPlace(char* text, std::size_t size);
+// A listing line upper-cased as the reader keeps it: the assembler's columns 1 to 28 whole,
+// the source text from column 29 as a source line. Its quotes and its comment are its own: a
+// quote or a semicolon among the assembler's columns does not reach into the program's text.
+void UpperListingLineInPlace(char* text, std::size_t size);
 // Where a source line's comment begins: its first ';' outside quoted text; npos when none.
 std::size_t CommentStart(std::string_view text);
 

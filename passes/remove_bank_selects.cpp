@@ -151,18 +151,30 @@ bool SweepSource(ProduceLines produce, bool upperCased, LineSink& out) {
   return first.Finish() && second.Finish();
 }
 
-// Lines of the source as read back from a file: a line ends at CR, LF or CR LF.
+// Lines of the source as read back from a file: a line ends at CR, LF or CR LF. The lines come
+// upper-cased, but a line that a CR splits is upper-cased anew piece by piece, as the sweeps
+// upper-case a file's lines: a quote opened before the CR does not keep the case of the text
+// behind it.
 class SplitAtCarriageReturns : public LineSink {
  public:
   explicit SplitAtCarriageReturns(LineSink& out) : out_(out) {}
   void WriteLine(std::string_view text) override {
+    if (text.find('\r') == std::string_view::npos) {
+      out_.WriteLine(text);
+      return;
+    }
     for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos; text.remove_prefix(cr + 1))
-      out_.WriteLine(text.substr(0, cr));
-    out_.WriteLine(text);
+      WritePiece(text.substr(0, cr));
+    WritePiece(text);
   }
 
  private:
+  void WritePiece(std::string_view piece) {
+    UpperCodeInto(piece, upper_);
+    out_.WriteLine(upper_);
+  }
   LineSink& out_;
+  std::string upper_;
 };
 
 bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {

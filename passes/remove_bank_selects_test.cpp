@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "listing/listing_test_support.h"
+#include "listing/pending_source.h"
+#include "passes/shorten_calls_and_jumps.h"
 #include "passes/skip_instruction.h"
 
 namespace {
@@ -170,6 +172,39 @@ TEST_F(RemoveBankSelectsTest, FailureLeavesTheSourceAsItWas) {
   SourceFileName = folder.File("MISSING.S");
   EXPECT_FALSE(RemoveBankSelects());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"PROG.S"});
+}
+
+// The first stage hands the shortened source to the sweeps as a stream; read back from a file
+// it would be cut into lines at every CR and upper-cased line by line. Both ways give the same
+// file.
+TEST_F(RemoveBankSelectsTest, StreamedFromTheShorteningAsReadBackFromTheFile) {
+  struct Case {
+    const char* name;
+    Lines sources;  // the listing's source texts
+  } cases[] = {
+      {"plain lines", {"    MOVLB 1", "    MOVLB 2", "    MOVLW 'a'"}},
+      {"a CR inside quoted text", {"    DB 'a\rb' ; C", "    MOVLB 1", "    MOVLB 2"}},
+      {"a CR before a bank select", {"    MOVLB 1\r    MOVLB 2", "    CLRF X"}},
+  };
+  for (const Case& c : cases) {
+    TestRun listing;
+    Lines lines;
+    for (const std::string& source : c.sources) lines.push_back(ListingLine(-1, source));
+    listing.SetListing(lines);
+    listing.SetSymbols({});
+    listing.SourceFileName = SourceFileName;
+
+    listing.HoldNewSource = true;
+    ASSERT_TRUE(ShortenCallsAndJumps(listing, progress)) << c.name;
+    ::RemoveBankSelects(listing, progress);
+    ASSERT_TRUE(WritePendingSource(listing)) << c.name;
+    const std::string streamed = TestTempDir::Read(SourceFileName);
+
+    listing.HoldNewSource = false;
+    ASSERT_TRUE(ShortenCallsAndJumps(listing, progress)) << c.name;
+    ::RemoveBankSelects(listing, progress);
+    EXPECT_EQ(streamed, TestTempDir::Read(SourceFileName)) << c.name;
+  }
 }
 
 // The sweeps take the source as a stream and hold back only the lines a decision waits for.

@@ -1,0 +1,57 @@
+// The listing reader on a listing built from the fuzzer's bytes, as each stage reads it: the
+// error check, the symbol table and the program lines from one pass over the file. Every kept
+// line has the form the passes rely on, and a second reading gives the same lines.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "listing/assembly_errors.h"
+#include "listing/line_layout.h"
+#include "listing/listing_reader.h"
+#include "listing/run.h"
+#include "listing/scanner.h"
+#include "listing/symbol_table.h"
+
+namespace {
+
+using fuzz::Require;
+
+void CheckProgramLines(const Run& run) {
+  Require(run.LineCount == run.ListingLines.Count(), "LineCount counts the kept lines");
+  std::string upper;
+  for (std::string_view line : run.ListingLines) {
+    Require(line.size() >= SourceTextStart && line.size() <= FileLineLimit, "a kept line holds 28 to 349 characters");
+    const unsigned char first = static_cast<unsigned char>(line.front());
+    Require(first >= 32 && first < 128, "a kept line begins with a printable character");
+    Require(static_cast<unsigned char>(line.back()) > 32, "a kept line has no trailing blanks");
+    upper.assign(line);
+    UpperListingLineInPlace(upper.data(), upper.size());
+    Require(upper == line, "a kept line is upper-cased but for the source text's quoted text");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::FuzzFolder& folder = fuzz::FuzzFolder::Get();
+  folder.WriteListing(data, size);
+
+  // The first stage: the error check makes the pass, the readers take their parts.
+  Run run = folder.MakeRun(3);
+  const bool clean = CheckAssemblyErrors(run);
+  Require(clean || run.Failure.Noted(), "a refused listing says why");
+  const bool symbols = ReadSymbolTable(run);
+  const bool lines = ReadListing(run);
+  Require(lines, "a listing that can be opened can be read");
+  CheckProgramLines(run);
+  Require(symbols || run.SymbolList.Count() == 1, "no table, no symbols");
+
+  // The second stage reads without the error check; it must see what the first saw.
+  Run again = folder.MakeRun(3);
+  Require(ReadSymbolTable(again) == symbols && ReadListing(again), "the second stage reads as the first");
+  Require(again.ListingLines.Items() == run.ListingLines.Items(), "reading twice gives the same lines");
+  Require(again.SymbolList.Entries().Items() == run.SymbolList.Entries().Items(), "reading twice gives the same table");
+  return 0;
+}
