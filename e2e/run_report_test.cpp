@@ -83,7 +83,7 @@ TEST_F(RunReport, ReportsFailuresAndFailsWhenItCannotBeWritten) {
   EXPECT_EQ(JsonField(json, "before"), "null");
 
   const std::string listing = Assembled("bit_flags");
-  const std::string unwritable = folder_ / "no-such-folder" / "report.json";
+  const std::string unwritable = folder_ / "no-such-folder/report.json";
   const RunOutput run = RunProgram(folder_, OptimiserPath(), {"--report=" + unwritable, "-l2", listing});
   EXPECT_EQ(run.result.code, 1);
   EXPECT_EQ(run.output, "velkar-optimiser: " + unwritable + ": cannot write the report: No such file or directory\n");
@@ -95,14 +95,15 @@ TEST_F(RunReport, ReportsFailuresAndFailsWhenItCannotBeWritten) {
 // file is the optimised program, the compiler's sources stay as they were, and a second make
 // has nothing to do.
 TEST_F(RunReport, IntegrationMakefileBuildsUnderParallelMake) {
-  if (FindOnPath("make").empty()) GTEST_SKIP() << "make is not installed";
+  const std::string make = FindOnPath("make");
+  if (make.empty()) GTEST_SKIP() << "make is not installed";
   const std::string examples = ExamplesDir();
   const std::string bitFlags = ReadFile(examples + "/bit_flags.S");
   const std::string bankSums = ReadFile(examples + "/bank_sums.S");
   const std::string out = folder_ / "out";
   const std::vector<std::string> makeArgs = {"-C", examples + "/integration", "-j2", "OUT=" + out,
                                              "VELKAR=" + OptimiserPath(), "LEVEL=3"};
-  const RunOutput build = RunProgram(folder_, "make", makeArgs);
+  const RunOutput build = RunProgram(folder_, make, makeArgs);
   ASSERT_EQ(build.result.code, 0) << build.output;
   EXPECT_EQ(ProgramBytes(ReadFile(out + "/bit_flags.hex")), 184u);
   EXPECT_EQ(ProgramBytes(ReadFile(out + "/bank_sums.hex")), 194u);
@@ -110,7 +111,7 @@ TEST_F(RunReport, IntegrationMakefileBuildsUnderParallelMake) {
   EXPECT_EQ(ReadFile(examples + "/bank_sums.S"), bankSums);
   std::vector<std::string> upToDate = makeArgs;
   upToDate.push_back("-q");
-  EXPECT_EQ(RunProgram(folder_, "make", upToDate).result.code, 0);
+  EXPECT_EQ(RunProgram(folder_, make, upToDate).result.code, 0);
 }
 
 }  // namespace

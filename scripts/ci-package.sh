@@ -23,7 +23,7 @@ fi
 
 rm -rf "$dir"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DVELKAR_WERROR=ON >/dev/null
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DVELKAR_WERROR=ON --no-warn-unused-cli >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 (cd "$dir" && cpack -G DEB >/dev/null)
 package=$(ls "$dir"/velkar-optimiser_*.deb)

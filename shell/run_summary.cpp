@@ -66,7 +66,9 @@ std::string PlaceholdersJson(const RunTally& tally) {
   std::string json = "{\"total\":" + std::to_string(PlaceholderTotal(tally));
   for (std::size_t form = 0; form < PlaceholderFormCount; ++form) {
     const std::uint32_t count = form < tally.PlaceholdersByForm.size() ? tally.PlaceholdersByForm[form] : 0;
-    json += "," + JsonString(FormName(static_cast<PlaceholderForm>(form))) + ":" + std::to_string(count);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "," + a string in Release.
+    json.append(",").append(JsonString(FormName(static_cast<PlaceholderForm>(form)))).append(":");
+    json.append(std::to_string(count));
   }
   return json + "}";
 }
