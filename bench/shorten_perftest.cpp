@@ -27,7 +27,8 @@ std::string ListingLine(std::int32_t address, const std::string& source) {
   return std::string(prefix, 28) + source;
 }
 
-std::string Label(int k) { return "L" + std::to_string(k); }
+// Appended rather than "L" + a string: GCC 12 warns falsely (-Wrestrict) of the latter in Release.
+std::string Label(int k) { return std::string("L").append(std::to_string(k)); }
 
 struct Generated {
   int placeholders = 0;

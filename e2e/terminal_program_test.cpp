@@ -235,4 +235,73 @@ TEST_F(ProgramOnTerminal, DrawingChangesNothingTheRunDoes) {
   EXPECT_EQ(results[2], results[0]);
 }
 
+// --help and --version answer wherever they stand, on standard output, and touch nothing: the
+// listing and source beside them stay as they are, and no lock is taken.
+TEST_F(ProgramOnTerminal, AnswersHelpAndVersionWhereverTheyStand) {
+  const std::string usage = "Usage: velkar-optimiser [-lLEVEL] [-iDIR] [-r] [--report=FILE] path/to/prog.LST\n";
+  const std::string version = "velkar-optimiser ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string startsWith;
+  } cases[] = {
+      {{"--help"}, usage},
+      {{"-l3", "--help", "prog.LST"}, usage},
+      {{"prog.LST", "-r", "--help"}, usage},
+      {{"--version"}, version},
+      {{"-l255", "prog.LST", "--version"}, version},
+      {{"--report=r.json", "--version", "prog.LST"}, version},
+      {{"--version", "--help"}, version},  // the first question asked is answered
+      {{"prog.LST", "--help", "--version"}, usage},
+  };
+  { std::ofstream(dir_ / "prog.LST", std::ios::binary) << "000000 0000           00001     NOP;@USE@_CALL X\n"; }
+  { std::ofstream(dir_ / "prog.S", std::ios::binary) << "    NOP;@USE@_CALL X\r\n"; }
+  const auto before = Snapshot(dir_);
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    const ProgramRun run = RunProgram(dir_, c.args, StandardError::Pipe);
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.stdoutText.substr(0, c.startsWith.size()), c.startsWith) << name;
+    EXPECT_EQ(run.stdoutText.back(), '\n') << name;
+    EXPECT_EQ(run.stderrText, "") << name;
+    EXPECT_EQ(Snapshot(dir_), before) << name;
+  }
+  // The level table is part of the help.
+  const std::string help = RunProgram(dir_, {"--help"}, StandardError::Pipe).stdoutText;
+  for (const char* row : {"  0, 1 ", "  2 ", "  3 to 254 ", "  255 "}) EXPECT_NE(help.find(row), std::string::npos) << row;
+  // A version is a number with dots.
+  const std::string shown = RunProgram(dir_, {"--version"}, StandardError::Pipe).stdoutText;
+  EXPECT_NE(shown.find_first_of("0123456789"), std::string::npos) << shown;
+}
+
+// A completed run on a terminal ends with one line of what it did, the code size before
+// (every placeholder one word) and after, and what the long forms would take. bit_flags at
+// level 3: the first listing holds 180 bytes, the optimised program 184, its long-form twin 226.
+TEST_F(ProgramOnTerminal, SummarisesACompletedRunOnATerminalOnly) {
+  const fs::path example = fs::path(VELKAR_SOURCE_DIR) / "examples" / "bit_flags.S";
+  const std::string summary =
+      "velkar-optimiser: bit_flags.LST: 27 placeholders (2 RCALL, 1 CALL, 5 BRA, 3 GOTO, 3 BTFSx, 12 Bcc, "
+      "1 BTFSx STATUS,1 + BRA), 2 bank selects dropped, 1 condition folded; code 180 -> 184 bytes, 226 in long "
+      "forms (42 saved)";
+  for (StandardError where : {StandardError::Terminal, StandardError::Pipe, StandardError::File}) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(example, dir_ / "bit_flags.S");
+    const std::string mpasmwin = VELKAR_BINARY_DIR "/Includes/MpasmWin";
+    const std::string assemble = "cd '" + dir_.string() + "' && '" + mpasmwin + "' /e+ /l+ /x- /w2 /c- /m+ /q bit_flags.S";
+    if (std::system(assemble.c_str()) != 0) GTEST_SKIP() << "gpasm (Debian package gputils) is needed";
+    const ProgramRun run = RunProgram(dir_, {"-l3", "bit_flags.LST"}, where, {"1", 100});
+    EXPECT_EQ(run.status, 0);
+    if (where == StandardError::Terminal) {
+      // The status line ends, then the summary follows on a line of its own.
+      const std::string ending = "100%\r\n" + summary + "\r\n";
+      ASSERT_GE(run.stderrText.size(), ending.size());
+      EXPECT_EQ(run.stderrText.substr(run.stderrText.size() - ending.size()), ending);
+    } else {
+      EXPECT_EQ(run.stderrText, "");
+      EXPECT_EQ(run.stdoutText, "");
+    }
+  }
+}
+
 }  // namespace

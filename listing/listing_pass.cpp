@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "listing/assembly_errors.h"
+#include "listing/code_size.h"
 #include "listing/line_layout.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
@@ -152,10 +153,14 @@ class PassOverLines {
       run_.Gathered.firstErrorLine.assign(text);
     }
     if (lineFeedEnded && table_ != TableState::Done) TakeTableLine(line);
-    if (!programEnded_) TakeProgramLine(line);
+    if (!programEnded_) {
+      code_.Take(line);
+      TakeProgramLine(line);
+    }
   }
 
   bool TableFound() const { return table_ != TableState::Searching; }
+  std::int64_t CodeBytes() const { return code_.Bytes(); }
 
  private:
   void TakeTableLine(std::string_view line) {
@@ -187,6 +192,7 @@ class PassOverLines {
 
   Run& run_;
   Scanner scanner_;
+  ProgramMemoryCount code_;
   std::string entry_;
   TableState table_ = TableState::Searching;
   bool programEnded_ = false;
@@ -218,6 +224,7 @@ void Pass(Run& run) {
     pass.Take(line, moreLines);
   }
   run.LineCount = static_cast<std::uint32_t>(run.ListingLines.Count());
+  run.ListingCodeBytes = pass.CodeBytes();
   if (reader.Failed()) {
     run.Failure.Note(run.ListingFileName, "cannot read", reader.ErrorNumber());
     gathered.symbols = gathered.programLines = false;
@@ -231,6 +238,7 @@ void Pass(Run& run) {
 
 void ReadListingPass(Run& run) {
   run.Gathered = ListingGathered{};
+  run.ListingCodeBytes = -1;
   run.SymbolList.Clear();
   run.SymbolList.Add("");
   run.ListingLines.Clear();

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/code_size.h"
 #include "listing/compiler_markers.h"
 #include "listing/line_layout.h"
 #include "listing/progress.h"
@@ -56,13 +57,18 @@ TidyVerdict JudgeTidyLine(std::string_view raw, std::string_view upper) {
 }
 
 // Reads one line; false when the read met the end of the file, whose text the tidy-up does
-// not handle.
-bool ReadTidyLine(ListingFileReader& reader, std::string_view& raw) { return reader.ReadLine(raw); }
+// not handle. Every line read counts for the code size, dropped ones too: a marker block may
+// hold code.
+bool ReadTidyLine(ListingFileReader& reader, std::string_view& raw, ProgramMemoryCount& code) {
+  if (!reader.ReadLine(raw)) return false;
+  code.Take(raw);
+  return true;
+}
 
 // Drops the lines of a block up to and including its end marker. False when the file
 // ended first: a block that is never closed takes the rest of the listing with it.
-bool SkipBlock(ListingFileReader& reader, std::string_view& raw, std::string& upper) {
-  while (ReadTidyLine(reader, raw)) {
+bool SkipBlock(ListingFileReader& reader, std::string_view& raw, std::string& upper, ProgramMemoryCount& code) {
+  while (ReadTidyLine(reader, raw, code)) {
     UpperAsciiInto(raw, upper);  // trailing blanks and control characters stay
     if (FindWordIs(CommentBlockEnd, upper, SourceColumn)) return true;
   }
@@ -71,14 +77,14 @@ bool SkipBlock(ListingFileReader& reader, std::string_view& raw, std::string& up
 
 // The kept lines go straight to the new listing's temporary file, which replaces the old
 // listing only once all of it has been read.
-bool TidyLines(ListingFileReader& reader, TextFileWriter& output) {
+bool TidyLines(ListingFileReader& reader, TextFileWriter& output, ProgramMemoryCount& code) {
   std::string_view raw;
   std::string upper;
-  while (ReadTidyLine(reader, raw)) {
+  while (ReadTidyLine(reader, raw, code)) {
     UpperAsciiInto(raw, upper);  // trailing blanks and control characters stay
     switch (JudgeTidyLine(raw, upper)) {
       case TidyVerdict::StartOfBlock:
-        if (!SkipBlock(reader, raw, upper)) return !reader.Failed();
+        if (!SkipBlock(reader, raw, upper, code)) return !reader.Failed();
         break;
       case TidyVerdict::Drop:
         break;
@@ -113,10 +119,12 @@ bool TidyListing(Run& run, Progress& progress) {
         run.Failure.Note(listing, "cannot write", output.ErrorNumber());
         return false;
       }
-      if (!TidyLines(reader, output)) {
+      ProgramMemoryCount code;
+      if (!TidyLines(reader, output, code)) {
         run.Failure.Note(listing, "cannot read", reader.ErrorNumber());
         return false;
       }
+      run.ListingCodeBytes = code.Bytes();
     }
     progress.ProcessMessages();
     if (!output.Commit()) {

@@ -4,12 +4,29 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "listing/listing_pass.h"
 #include "listing/pending_source.h"
 #include "listing/run_failure.h"
 #include "listing/symbol_table.h"
 #include "platform/string_list.h"
+
+// What a run did, counted as the passes do their work, for the summary a completed run shows.
+struct RunTally {
+  // The placeholders as written, one count per form of passes/instruction_writer.h
+  // (PlaceholderForm, in its order); empty until the call and jump shortening has run.
+  std::vector<std::uint32_t> PlaceholdersByForm;
+  // The bytes the placeholders would take beyond their one word each in their longest forms
+  // (CALL, GOTO, skip + GOTO, the named instruction): what the program would grow by had every
+  // placeholder been written out long.
+  std::uint32_t LongFormGrowth = 0;
+  std::uint32_t BankSelectsDropped = 0;
+  std::uint32_t ConditionsFolded = 0;
+  // Program-memory bytes of the first listing and of the final one; -1 while not read.
+  std::int64_t CodeBytesBefore = -1;
+  std::int64_t CodeBytesAfter = -1;
+};
 
 struct Run {
   // Run settings, from the command line; SecondStage is set when a run starts.
@@ -36,6 +53,10 @@ struct Run {
   // whose labels would have been out of reach, and the rounds over the forms it took.
   std::uint32_t FormsLengthened = 0;
   std::uint32_t ReachRounds = 0;
+
+  // Program-memory bytes the last listing read (by the listing pass or the tidy-up) shows.
+  std::int64_t ListingCodeBytes = -1;
+  RunTally Tally;
 
   // When set, the call and jump shortening hands its new source on (PendingSource) instead of
   // writing it, and the bank-select pass writes it once on its way through; whatever is still

@@ -80,6 +80,26 @@ int FormInstructions(PlaceholderForm form) {
   }
 }
 
+PlaceholderForm LongestForm(PlaceholderForm form) {
+  for (PlaceholderForm longer = LongerForm(form); longer != form; longer = LongerForm(form)) form = longer;
+  return form;
+}
+
+std::string_view FormName(PlaceholderForm form) {
+  switch (form) {
+    case PlaceholderForm::RelativeCall: return "RCALL";
+    case PlaceholderForm::LongCall: return "CALL";
+    case PlaceholderForm::RelativeJump: return "BRA";
+    case PlaceholderForm::LongJump: return "GOTO";
+    case PlaceholderForm::SingleSkip: return "BTFSx";
+    case PlaceholderForm::ConditionalBranch: return "Bcc";
+    case PlaceholderForm::DigitCarrySkipAndBra: return "BTFSx STATUS,1 + BRA";
+    case PlaceholderForm::SkipAndBra: return "BTFSx + BRA";
+    case PlaceholderForm::SkipAndGoto: return "BTFSx + GOTO";
+  }
+  return "?";
+}
+
 PlaceholderForm LongerForm(PlaceholderForm form) {
   switch (form) {
     case PlaceholderForm::RelativeCall:

@@ -35,6 +35,12 @@ enum class PlaceholderForm : std::uint8_t {
   SkipAndGoto,           // BTFSx R,B then GOTO L
 };
 
+constexpr std::size_t PlaceholderFormCount = 9;
+
+// The form as the run summary and report name it: its instructions, "BTFSx" for the skip on
+// the tested bit, "Bcc" for the conditional branches.
+std::string_view FormName(PlaceholderForm form);
+
 // Bytes of program memory the form takes.
 int FormBytes(PlaceholderForm form);
 // Instructions the form is written as (a skip instruction skips exactly one of them).
@@ -42,6 +48,8 @@ int FormInstructions(PlaceholderForm form);
 // The next longer form, which reaches further; CALL, GOTO and skip + GOTO reach everywhere
 // and stay as they are.
 PlaceholderForm LongerForm(PlaceholderForm form);
+// The form that reaches everywhere, reached by lengthening `form` step by step.
+PlaceholderForm LongestForm(PlaceholderForm form);
 
 // The operands of a jump on a bit: jumpIfSet 0 jumps when the bit is clear; access 0 or 1
 // is written as ",0" or ",1" behind the bit number, any other value as nothing.

@@ -119,6 +119,7 @@ void BankSelectSweep::Resolve(std::string_view candidate, std::string_view candi
       hasIntervening && ClassifySkipLine(interveningUpper_) == SkipLineKind::SkipInstruction;
   state_ = State::Ordinary;
   if (candidateIsBankSelect && !candidateMaySkip && !bankSelectShadowed_) {
+    ++dropped_;
     if (hasIntervening) out_.WriteLine(interveningUpper_);
     // The new MOVLB takes the candidate's operand text: the rest of its line, comment included.
     scanner_.SetLineBuffer(candidateUpper);
@@ -143,11 +144,12 @@ namespace {
 // Both sweeps, the second fed by the first, with the result going to `out`. False when the
 // source ended where a sweep needed one more line; `out` then holds a part that must go.
 template <typename ProduceLines>
-bool SweepSource(ProduceLines produce, bool upperCased, LineSink& out) {
+bool SweepSource(ProduceLines produce, bool upperCased, LineSink& out, std::uint32_t& dropped) {
   // The first sweep's lines outside inline assembler come out upper-cased.
   BankSelectSweep second(false, true, out);
   BankSelectSweep first(true, upperCased, second);
   produce(first);
+  dropped = first.Dropped() + second.Dropped();
   return first.Finish() && second.Finish();
 }
 
@@ -181,6 +183,7 @@ bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
   progress.SetMessage("Optimising. Please Wait...");
   TextFileWriter out;
   if (!out.Open(run.SourceFileName)) return false;
+  std::uint32_t dropped = 0;
   const bool swept = SweepSource(
       [&](LineSink& first) {
         if (fileLines != nullptr) {
@@ -190,9 +193,10 @@ bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
         SplitAtCarriageReturns lines(first);
         run.PendingSource->Produce(run, lines);
       },
-      fileLines == nullptr, out);
+      fileLines == nullptr, out, dropped);
   if (!swept || !out.Commit()) return false;
   run.PendingSource.reset();
+  run.Tally.BankSelectsDropped = dropped;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Drops each bank select (MOVLB) that another one overrides before any instruction can use
 // the bank it selects, in two sweeps over the source. The source is rewritten whole or not at
 // all; inline assembler goes through untouched.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class BankSelectSweep : public LineSink {
   // False when the source ended where the sweep needed one more line: right after a MOVLB or
   // an intervening line, inside an inline-assembler block, or before any line at all.
   bool Finish() const;
+  // The bank selects dropped so far.
+  std::uint32_t Dropped() const { return dropped_; }
 
  private:
   enum class State { Ordinary, InBlock, AfterBankSelect, AfterIntervening };
@@ -45,6 +48,7 @@ class BankSelectSweep : public LineSink {
   Scanner scanner_;
   State state_ = State::Ordinary;
   bool pushedAny_ = false;
+  std::uint32_t dropped_ = 0;
   std::string upper_;
   std::string bankSelect_;  // upper-cased
   bool bankSelectShadowed_ = false;

@@ -152,6 +152,18 @@ class ShortenedSource : public PendingSource {
     out.WriteLine("    END");
   }
 
+  // The placeholders by the form each is written as, and what their longest forms would add.
+  void Count(RunTally& tally) const {
+    tally.PlaceholdersByForm.assign(PlaceholderFormCount, 0);
+    tally.LongFormGrowth = 0;
+    for (const PlacedForm& placed : forms) {
+      ++tally.PlaceholdersByForm[static_cast<std::size_t>(placed.form)];
+      // A fixed form is what the compiler named, or already the longest.
+      const PlaceholderForm longest = placed.fixed ? placed.form : LongestForm(placed.form);
+      tally.LongFormGrowth += static_cast<std::uint32_t>(FormBytes(longest) - WordBytes);
+    }
+  }
+
   // The bytes the forms take beyond the placeholder words they replace.
   std::int32_t Growth() const {
     std::int32_t growth = 0;
@@ -306,6 +318,7 @@ bool ShortenCallsAndJumps(Run& run, Progress& progress) {
     run.FormsLengthened = static_cast<std::uint32_t>(reach.lengthened);
     run.ReachRounds = static_cast<std::uint32_t>(reach.rounds);
     run.AddressShift = source->Growth();
+    source->Count(run.Tally);
     progress.SetPosition(gaugeMax);
     if (run.HoldNewSource) {
       run.PendingSource = std::move(source);

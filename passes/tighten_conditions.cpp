@@ -44,6 +44,8 @@ class ConditionWalk {
     LineIndex = 0;
     while (LineIndex < run_.LineCount) Step();
   }
+  // The pairs that became one conditional branch.
+  std::uint32_t Folded() const { return folded_; }
 
  private:
   void Step() {
@@ -128,6 +130,7 @@ class ConditionWalk {
     }
     writer_.WriteLine(InstructionLine(branch, label));
     run_.AddressShift -= WordBytes;
+    ++folded_;
   }
 
   // The scanner holds the skip line at LineIndex, its first token read. Folds it with a BRA on
@@ -166,6 +169,7 @@ class ConditionWalk {
   Scanner scanner_;
   std::uint32_t LineIndex = 0;
   std::int32_t LineAddress = -1;
+  std::uint32_t folded_ = 0;
 };
 
 }  // namespace
@@ -182,8 +186,11 @@ bool TightenConditions(Run& run, Progress& progress) {
     run.Failure.Note(run.SourceFileName, "cannot write", writer.ErrorNumber());
     return false;
   }
+  std::uint32_t folded = 0;
   try {
-    ConditionWalk(run, progress, writer).Walk();
+    ConditionWalk walk(run, progress, writer);
+    walk.Walk();
+    folded = walk.Folded();
   } catch (const std::out_of_range&) {
     // Reading past the last line fails the run in the driver; this says which line asked.
     run.Failure.Note(run.ListingFileName, "a skip instruction or an inline-assembler block start is its last line");
@@ -192,7 +199,8 @@ bool TightenConditions(Run& run, Progress& progress) {
   progress.SetPosition(lineTotal);
   writer.WriteLine("    END");
   const bool written = writer.Commit();
-  if (!written) run.Failure.Note(run.SourceFileName, "cannot write", writer.ErrorNumber());
+  if (written) run.Tally.ConditionsFolded = folded;
+  else run.Failure.Note(run.SourceFileName, "cannot write", writer.ErrorNumber());
   progress.ProcessMessages();
   return written;
 }

@@ -55,7 +55,8 @@ class TerminalView : public TWindowView {
   // drawing starts the line again below it.
   void PassOn(std::string_view text) override {
     std::string out;
-    if (lineOpen_) out = "\r" + std::string(static_cast<std::size_t>(shown_.Width), ' ') + "\r";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "\r" + a string in Release.
+    if (lineOpen_) out.append("\r").append(static_cast<std::size_t>(shown_.Width), ' ').append("\r");
     out.append(text);
     if (out.back() != '\n') out += '\n';
     WriteAll(fd_, out);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the examples need, if any is missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build libgtest-dev gputils gpsim)
+packages=(g++ cmake ninja-build libgtest-dev gputils gpsim make)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

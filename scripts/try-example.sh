@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 example=${1:-bit_flags}
 level=${2:-3}
 scripts/install-deps.sh
-scripts/build.sh build >/dev/null
+# The program and its assembler alone: the tests and benchmarks are not needed here.
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc)" --target velkar-optimiser MpasmWin
 work=$(mktemp -d /tmp/velkar-example-XXXXXX)
 cp "examples/$example.S" "examples/${example}_long.S" "$work/"
 code_bytes() {  # program-memory bytes filled in an Intel hex file

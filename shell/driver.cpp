@@ -52,6 +52,7 @@ bool RunStages(Run& run, Progress& progress, const OptimiserSteps& steps) {
   if (!steps.CheckAssemblyErrors(run, progress)) return false;
   if (!steps.ReadSymbolTable(run, progress)) return false;
   if (!steps.ReadListing(run, progress)) return false;
+  run.Tally.CodeBytesBefore = run.ListingCodeBytes;
   // The new source is written once, on its way through the bank-select pass; what that pass
   // leaves unwritten goes to the file before the assembly.
   run.HoldNewSource = true;
@@ -61,7 +62,9 @@ bool RunStages(Run& run, Progress& progress, const OptimiserSteps& steps) {
   run.SymbolList.Clear();
   if (!steps.Reassemble(run, progress)) return false;
   if (run.SecondStage && !RunSecondStage(run, progress, steps)) return false;
-  return steps.TidyListing(run, progress);
+  if (!steps.TidyListing(run, progress)) return false;
+  run.Tally.CodeBytesAfter = run.ListingCodeBytes;
+  return true;
 }
 
 }  // namespace
@@ -77,6 +80,7 @@ OptimiserSteps RealSteps(TApplication& application, TForm2& form) {
 bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
   if (run.OptimiseLevel == 255) return true;
   run.Failure = RunFailure{};
+  run.Tally = RunTally{};
   ListingLock lock(run.ListingFileName);
   if (lock.TryLock() == ListingLock::Outcome::Busy) {
     progress.SetMessage(WaitingForListing);

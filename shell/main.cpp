@@ -10,10 +10,42 @@
 #include "platform/vcl.h"
 #include "shell/driver.h"
 #include "shell/optimise_main.h"
+#include "shell/program_options.h"
+#include "shell/run_summary.h"
 
 namespace {
 
+// After the run: the summary on a terminal, the report when one is asked for. Returns the
+// exit status, which a report that cannot be written turns into a failure.
+int Conclude(const Run& run, RunOutcome outcome, const std::string& reportFile) {
+  const bool completed = outcome == RunOutcome::Completed;
+  RunFailure reportFailure;
+  if (!reportFile.empty() && !WriteReport(reportFile, run, completed, reportFailure)) {
+    if (!completed) std::fprintf(stderr, "%s\n", FailureLine(run.Failure).c_str());
+    std::fprintf(stderr, "%s\n", FailureLine(reportFailure).c_str());
+    return 1;
+  }
+  if (completed) {
+    // A build log gets nothing new; a user at a terminal learns what the run did. Level 255
+    // did nothing to tell of.
+    if (run.OptimiseLevel != 255 && StandardErrorSettings().isTerminal)
+      std::fprintf(stderr, "%s\n", SummaryLine(run).c_str());
+    return 0;
+  }
+  // The window has closed, which ended the status line: the reason stands on a line of its own.
+  std::fprintf(stderr, "%s\n", FailureLine(run.Failure).c_str());
+  return 1;
+}
+
 int RunProgram(const std::vector<std::string>& args) {
+  const ProgramOptions options = ReadProgramOptions(args);
+  // Questions about the program are answered before anything is shown, read or written.
+  if (options.request != ProgramOptions::Request::Run) {
+    const std::string text = options.request == ProgramOptions::Request::Help ? UsageText() : VersionText();
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::perror("velkar-optimiser: standard output: cannot write");
+    return 1;
+  }
   TApplication Application;
   Application.Title = "Velkar Optimiser";
   TForm2 Form2;
@@ -33,14 +65,8 @@ int RunProgram(const std::vector<std::string>& args) {
   Form2.Activate();
   FormClose(run);
   Form2.AttachView(nullptr);
-  switch (outcome) {
-    case RunOutcome::Completed: return 0;
-    case RunOutcome::InvalidEntryPoint: return 2;
-    default: break;
-  }
-  // The window has closed, which ended the status line: the reason stands on a line of its own.
-  std::fprintf(stderr, "%s\n", FailureLine(run.Failure).c_str());
-  return 1;
+  if (outcome == RunOutcome::InvalidEntryPoint) return 2;
+  return Conclude(run, outcome, options.reportFile);
 }
 
 }  // namespace

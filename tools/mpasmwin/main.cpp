@@ -20,6 +20,7 @@
 #include "tools/mpasmwin/include_files.h"
 #include "tools/mpasmwin/listing_layout.h"
 #include "tools/mpasmwin/main_source_lines.h"
+#include "tools/mpasmwin/usage.h"
 
 namespace {
 
@@ -116,8 +117,10 @@ bool PlaceListing(const AssemblerOptions& options, const std::string& target, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (AsksForHelp(args)) return std::fputs(MpasmWinUsage().c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   AssemblerOptions options;
-  if (!ParseAssemblerOptions(std::vector<std::string>(argv + 1, argv + argc), options)) {
+  if (!ParseAssemblerOptions(args, options)) {
     std::fprintf(stderr, "usage: MpasmWin [/e+|-] [/l+|-] [/wN] [/c+|-] [/m+|-] [/q] [/pPROC] [/dSYM=VAL] source\n");
     return 2;
   }

@@ -1,0 +1,48 @@
+#include "listing/code_size.h"
+
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A listing line's address takes the six columns before the object code. The PIC18's
+// program memory ends below 0x200000 (the ID locations, the configuration bytes and the
+// EEPROM lie above), so its addresses are the ones that begin with 0 or 1, the lines the
+// listing readers take addresses from.
+bool HasAddress(std::string_view line) {
+  if (line.size() < ObjectCodeStart - 1) return false;
+  for (std::size_t i = 0; i < ObjectCodeStart - 1; ++i)
+    if (!IsHexDigit(line[i])) return false;
+  return line.size() == ObjectCodeStart - 1 || line[ObjectCodeStart - 1] == ' ';
+}
+
+bool InProgramMemory(std::string_view line) { return line[0] == '0' || line[0] == '1'; }
+
+// A continuation of object code: blanks up to the code and nothing behind it but the code.
+bool ContinuesObjectCode(std::string_view line) {
+  if (line.size() <= ObjectCodeStart || !IsHexDigit(line[ObjectCodeStart])) return false;
+  return line.substr(0, ObjectCodeStart).find_first_not_of(' ') == std::string_view::npos &&
+         (line.size() <= ObjectCodeEnd || line.substr(ObjectCodeEnd).find_first_not_of(' ') == std::string_view::npos);
+}
+
+// Two hex digits make a byte, whether the listing groups them by word or by byte.
+std::int64_t ObjectCodeBytes(std::string_view line) {
+  if (line.size() <= ObjectCodeStart) return 0;
+  const std::string_view code = line.substr(ObjectCodeStart, ObjectCodeEnd - ObjectCodeStart);
+  std::int64_t digits = 0;
+  for (char c : code) {
+    if (IsHexDigit(c)) ++digits;
+    else if (c != ' ') return 0;  // not object code: a report or heading that happens to start so
+  }
+  return digits / 2;
+}
+
+}  // namespace
+
+void ProgramMemoryCount::Take(std::string_view line) {
+  if (HasAddress(line)) {
+    inProgramMemory_ = InProgramMemory(line);
+    if (inProgramMemory_) bytes_ += ObjectCodeBytes(line);
+    return;
+  }
+  if (inProgramMemory_ && ContinuesObjectCode(line)) bytes_ += ObjectCodeBytes(line);
+}
