@@ -60,8 +60,8 @@ TEST_F(RunReport, GivesTheFiguresOfACompletedRun) {
   EXPECT_GT(total, 0);
   EXPECT_LE(6272 - before, 4 * total);
   long byForm = 0;
-  for (const char* form : {"RCALL", "CALL", "BRA", "GOTO", "BTFSx", "Bcc", "BTFSx STATUS,1 \\+ BRA", "BTFSx \\+ BRA",
-                           "BTFSx \\+ GOTO"})
+  for (const char* form : {"rcall", "call", "bra", "goto", "skip", "conditional_branch", "digit_carry_skip_and_bra",
+                           "skip_and_bra", "skip_and_goto"})
     byForm += std::stol(JsonField(json, form));
   EXPECT_EQ(byForm, total);
   // Level 1 folds no conditions; the example's bank selects give way to their neighbours.

@@ -60,6 +60,22 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+// The form as a report's key: a name a dashboard can use as it stands.
+std::string_view JsonKey(PlaceholderForm form) {
+  switch (form) {
+    case PlaceholderForm::RelativeCall: return "rcall";
+    case PlaceholderForm::LongCall: return "call";
+    case PlaceholderForm::RelativeJump: return "bra";
+    case PlaceholderForm::LongJump: return "goto";
+    case PlaceholderForm::SingleSkip: return "skip";
+    case PlaceholderForm::ConditionalBranch: return "conditional_branch";
+    case PlaceholderForm::DigitCarrySkipAndBra: return "digit_carry_skip_and_bra";
+    case PlaceholderForm::SkipAndBra: return "skip_and_bra";
+    case PlaceholderForm::SkipAndGoto: return "skip_and_goto";
+  }
+  return "unknown";
+}
+
 std::string JsonNumberOrNull(std::int64_t value) { return value < 0 ? "null" : std::to_string(value); }
 
 std::string PlaceholdersJson(const RunTally& tally) {
@@ -67,7 +83,7 @@ std::string PlaceholdersJson(const RunTally& tally) {
   for (std::size_t form = 0; form < PlaceholderFormCount; ++form) {
     const std::uint32_t count = form < tally.PlaceholdersByForm.size() ? tally.PlaceholdersByForm[form] : 0;
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "," + a string in Release.
-    json.append(",").append(JsonString(FormName(static_cast<PlaceholderForm>(form)))).append(":");
+    json.append(",").append(JsonString(JsonKey(static_cast<PlaceholderForm>(form)))).append(":");
     json.append(std::to_string(count));
   }
   return json + "}";
