@@ -3,7 +3,7 @@
 # sources with the cross compiler, and every test program run whole under wine.
 
 # POSIX-only files of the platform layer and the Windows files that take their place.
-set(VELKAR_POSIX_ONLY_SOURCES process.cpp file_lock.cpp exe_name.cpp paths.cpp program_arguments.cpp
+set(VELKAR_POSIX_ONLY_SOURCES process.cpp file_replace.cpp file_lock.cpp exe_name.cpp paths.cpp program_arguments.cpp
     shell_start.cpp terminal_width.cpp program_view.cpp)
 function(velkar_windows_sources layer out)
   set(sources ${${out}})
@@ -45,8 +45,6 @@ function(velkar_windows_gtest)
   set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
 endfunction()
 
 # CTest runs the whole program under wine (CMAKE_CROSSCOMPILING_EMULATOR): asking each program
@@ -57,3 +55,7 @@ function(velkar_windows_add_test name)
 endfunction()
 
 set(VELKAR_WINDOWS_LIBRARIES user32 gdi32 shell32)
+
+# windows.h without its min and max macros, which would break std::min and std::max. Our own
+# headers come before it in every file: it defines names such as ANSI_CHARSET as macros.
+add_compile_definitions(NOMINMAX)
