@@ -1,5 +1,6 @@
 // velkar-optimiser.exe as a user starts it: the command line split by its own rules, the
-// assembler found and started through the shell, the exit status and the failure line.
+// assembler found and started through the shell, the exit status and the failure line (which
+// ends in CR LF, as text on Windows does).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,14 +17,11 @@ RawRun RunOptimiser(const std::string& arguments) {
 }
 
 TEST(OptimiserProgram, ExitStatusAndLineForAnUnusablePath) {
-  struct Case {
-    std::string arguments;
-  };
   for (const std::string arguments : {"", "-l3", "prog.LS", "\"\"", "dir.LST\\prog"}) {
     const RawRun run = RunOptimiser(arguments);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 2u) << arguments;
-    EXPECT_EQ(run.output, "Invalid Entry Point\n") << arguments;
+    EXPECT_EQ(run.output, "Invalid Entry Point\r\n") << arguments;
   }
 }
 
@@ -32,7 +30,7 @@ TEST(OptimiserProgram, AMissingListingFailsWithOneLineNamingIt) {
   const std::string listing = folder.Path() + "\\missing.LST";
   const RawRun run = RunOptimiser("\"" + listing + "\"");
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_EQ(run.output, "velkar-optimiser: " + listing + ": cannot open: No such file or directory\n");
+  EXPECT_EQ(run.output, "velkar-optimiser: " + listing + ": cannot open: No such file or directory\r\n");
 }
 
 TEST(OptimiserProgram, LevelNothingAtAllSucceedsWithoutReading) {
@@ -71,7 +69,7 @@ TEST(OptimiserProgram, AnAssemblerFailureEndsTheRunWithItsStatus) {
   ScopedEnvironment exit("VELKAR_FAKE_EXIT", "3");
   const RawRun run = RunOptimiser("-i" + folder.Path() + "\\Includes " + listing);
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_EQ(run.output, "velkar-optimiser: " + folder.Path() + "\\prog.S: assembler MpasmWin exited with status 3\n");
+  EXPECT_EQ(run.output, "velkar-optimiser: " + folder.Path() + "\\prog.S: assembler MpasmWin exited with status 3\r\n");
 }
 
 }  // namespace
