@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "platform/file_size_limit.h"
 #include "platform/platform_test_support.h"
 
 namespace {

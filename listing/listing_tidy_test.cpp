@@ -9,6 +9,7 @@
 
 #include "listing/listing_test_support.h"
 #include "listing/run.h"
+#include "platform/file_size_limit.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "listing/line_layout.h"
+#include "platform/file_replace.h"
 
 namespace {
 constexpr std::size_t ReadChunk = 1 << 16;
@@ -133,15 +134,6 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   return fd;
 }
 
-// The replacement takes the old file's permissions; a new target gets 0666 less the umask.
-mode_t ModeForTarget(const std::string& target) {
-  struct stat info;
-  if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 void TextFileWriter::Failed(int error) {
@@ -159,7 +151,8 @@ bool TextFileWriter::Open(const std::string& target) {
     Failed(errno);
     return false;
   }
-  if (::fchmod(fd, ModeForTarget(target)) != 0) Failed(errno);
+  // The replacement takes the old file's permissions.
+  if (const int error = TakePermissionsOf(fd, target)) Failed(error);
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     Failed(errno);
@@ -193,10 +186,14 @@ bool TextFileWriter::Commit() {
   // a listing that is complete by name but empty in content.
   WritePending();
   if (!error_ && (std::fflush(file_) != 0 || std::ferror(file_))) Failed(errno);
-  if (!error_ && ::fdatasync(::fileno(file_)) != 0) Failed(errno);
+  if (!error_) {
+    if (const int error = SyncToDisk(::fileno(file_))) Failed(error);
+  }
   if (std::fclose(file_) != 0) Failed(errno);
   file_ = nullptr;
-  if (!error_ && std::rename(temp_.c_str(), target_.c_str()) != 0) Failed(errno);
+  if (!error_) {
+    if (const int error = ReplaceByRename(temp_, target_)) Failed(error);
+  }
   const bool ok = !error_;
   if (!ok) ::unlink(temp_.c_str());
   temp_.clear();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_size_limit.h"
 #include "platform/platform_test_support.h"
 
 namespace {

@@ -2,13 +2,11 @@
 // What the tests of every layer share: one private folder for the files a test reads and
 // writes, exact bytes in and out, a lowered limit on file sizes, and a window with views that
 // write down what it would draw.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +24,14 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 class TestTempDir {
  public:
   TestTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkar-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot create a test folder");
-    path_ = name.data();
+    // create_directory tells whether it made the folder, so two tests never share one.
+    std::random_device seed;
+    std::mt19937_64 draw(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const auto path = std::filesystem::temp_directory_path() / ("velkar-test-" + std::to_string(draw() % 1000000000));
+      if (std::filesystem::create_directory(path)) path_ = path.string();
+    }
+    if (path_.empty()) throw std::runtime_error("cannot create a test folder");
   }
   TestTempDir(const TestTempDir&) = delete;
   TestTempDir& operator=(const TestTempDir&) = delete;
@@ -65,27 +66,6 @@ class TestTempDir {
 
  private:
   std::string path_;
-};
-
-// Lowers the limit on the size of written files for one test, so that writing fails (with
-// EFBIG rather than the default signal) even for root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
 };
 
 // The application and its window as start-up makes them, the window shown as during a run.

@@ -1,6 +1,5 @@
 #include "platform/terminal_view.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/status_line.h"
+#include "platform/terminal_width.h"
 
 namespace {
 
@@ -26,10 +26,9 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-int TerminalColumns(int fd) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return FallbackColumns;
+int ColumnsOf(int fd) {
+  const int columns = TerminalColumns(fd);
+  return columns > 0 ? columns : FallbackColumns;
 }
 
 class TerminalView : public TWindowView {
@@ -80,7 +79,7 @@ class TerminalView : public TWindowView {
     // is neither measured against the terminal nor formatted again.
     if (lineOpen_ && painted_ == drawn_) return;
     drawn_ = painted_;
-    const int columns = settings_.columns > 0 ? settings_.columns : TerminalColumns(fd_);
+    const int columns = settings_.columns > 0 ? settings_.columns : ColumnsOf(fd_);
     const FormattedLine line = FormatStatusLine(painted_, columns, settings_.colour);
     // A line already on screen is not written again.
     if (lineOpen_ && line.Text == shown_.Text) return;

@@ -1,10 +1,5 @@
 #include "platform/vcl.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <vector>
-
 TCGauge::TCGauge(TForm2& owner, const GaugeDescription& description)
     : owner_(&owner),
       min_(description.MinValue),
@@ -59,11 +54,4 @@ void TForm2::Activate() {
 // is the window's own repaint.
 void TApplication::ProcessMessages() {
   if (MainForm != nullptr) MainForm->Repaint();
-}
-
-std::string TApplication::ExeName() const {
-  std::vector<char> path(PATH_MAX + 1);
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
-  if (n <= 0) return std::string();
-  return std::string(path.data(), static_cast<std::size_t>(n));
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "listing/run.h"
-#include "platform/terminal_view.h"
+#include "platform/command_line.h"
+#include "platform/program_view.h"
 #include "platform/vcl.h"
 #include "shell/driver.h"
 #include "shell/optimise_main.h"
@@ -51,9 +52,9 @@ int RunProgram(const std::vector<std::string>& args) {
   TForm2 Form2;
   Application.MainForm = &Form2;
   Run run;
-  // The view only draws; the run is the same whether standard error is a terminal or not.
-  // It ends its line when destroyed, so an error text below starts on a line of its own.
-  const auto view = MakeStandardErrorView();
+  // The view only draws; the run is the same whether anyone sees it or not. A status line
+  // ends when the view is destroyed, so an error text below starts on a line of its own.
+  const auto view = MakeProgramView();
   Form2.AttachView(view.get());
   FormCreate(run, Application, args);
   const OptimiserSteps steps = RealSteps(Application, Form2);
@@ -73,7 +74,7 @@ int RunProgram(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   try {
-    return RunProgram(std::vector<std::string>(argv + 1, argv + argc));
+    return RunProgram(ProgramArguments(argc, argv));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velkar-optimiser: %s\n", error.what());
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "shell/optimise_main.h"
 
 #include "listing/run.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ std::string OptionValue(const std::string& arg) {
   std::size_t start = 2;
   while (start < arg.size() && static_cast<unsigned char>(arg[start]) < 33) ++start;
   return start < arg.size() ? arg.substr(start) : std::string();
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
@@ -61,8 +57,9 @@ void FormCreate(Run& run, TApplication& application, const std::vector<std::stri
     else if (letter == 'i' || letter == 'I') run.AssemblerDir = OptionValue(arg);
     else if (letter == 'r' || letter == 'R') run.RelaxToReach = true;
   }
-  if (run.AssemblerDir.empty()) run.AssemblerDir = DirectoryOf(application.ExeName()) + "/Includes/";
-  else run.AssemblerDir += '/';
+  const char separator = PathSeparator();
+  if (run.AssemblerDir.empty()) run.AssemblerDir = FolderOf(application.ExeName()) + separator + "Includes" + separator;
+  else run.AssemblerDir += separator;
   run.SourceFileName = SourceNameFor(run.ListingFileName);
   application.Title = "Velkar 18F Optimiser";
 }

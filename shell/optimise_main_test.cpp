@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "listing/run.h"
+#include "platform/paths.h"
 #include "platform/vcl.h"
 
 namespace {
@@ -25,9 +26,10 @@ Settings StartWith(const std::vector<std::string>& args) {
   return {run.ListingFileName, run.SourceFileName, run.AssemblerDir, run.OptimiseLevel, run.RelaxToReach};
 }
 
+// "/Includes/" on Linux, "\\Includes\\" on Windows.
 std::string DefaultAssemblerDir() {
-  const std::string exe = TApplication().ExeName();
-  return exe.substr(0, exe.rfind('/')) + "/Includes/";
+  const char separator = PathSeparator();
+  return FolderOf(TApplication().ExeName()) + separator + "Includes" + separator;
 }
 
 TEST(CommandLine, NoArgumentsGiveTheDefaults) {
@@ -83,19 +85,22 @@ TEST(CommandLine, RelaxOptionIsTheLetterRInEitherCase) {
   }
 }
 
-TEST(CommandLine, AssemblerDirGetsOneSlashAppended) {
+// The system's separator, '/' or '\\', is appended whatever the value ends in.
+TEST(CommandLine, AssemblerDirGetsOneSeparatorAppended) {
   struct Case {
     std::vector<std::string> args;
-    std::string dir;
+    std::string dir;  // before the separator
   } cases[] = {
-      {{"-i/opt/asm"}, "/opt/asm/"},
-      {{"-i/opt/asm/"}, "/opt/asm//"},
-      {{"-I  /opt/my asm"}, "/opt/my asm/"},
-      {{"-i/opt/asm  "}, "/opt/asm  /"},  // trailing characters stay
-      {{"-i"}, DefaultAssemblerDir()},
-      {{"-i/a", "-I/b"}, "/b/"},
+      {{"-i/opt/asm"}, "/opt/asm"},
+      {{"-i/opt/asm/"}, "/opt/asm/"},
+      {{"-IC:\\Tools\\"}, "C:\\Tools\\"},
+      {{"-I  /opt/my asm"}, "/opt/my asm"},
+      {{"-i/opt/asm  "}, "/opt/asm  "},  // trailing characters stay
+      {{"-i/a", "-I/b"}, "/b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(StartWith(c.args).assemblerDir, c.dir) << c.args.front();
+  for (const Case& c : cases)
+    EXPECT_EQ(StartWith(c.args).assemblerDir, c.dir + PathSeparator()) << c.args.front();
+  EXPECT_EQ(StartWith({"-i"}).assemblerDir, DefaultAssemblerDir());
 }
 
 TEST(CommandLine, ListingPathIsTheLastPlainArgumentAndTheSourceIsDerived) {

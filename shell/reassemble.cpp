@@ -5,16 +5,17 @@
 
 #include "listing/progress.h"
 #include "listing/run.h"
-#include "platform/process.h"
+#include "platform/shell_start.h"
 
 namespace {
 
 constexpr const char* AssemblerName = "MpasmWin";
 
-// The assembler's options as one argument each: error file, listing, no cross-reference,
-// errors only, case-insensitive, macros expanded, quiet; the source comes last.
-std::vector<std::string> AssemblerArguments(const Run& run) {
-  return {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", run.SourceFileName};
+// The assembler's options: error file, listing, no cross-reference, errors only,
+// case-insensitive, macros expanded, quiet; the source follows them.
+const std::vector<std::string>& AssemblerOptions() {
+  static const std::vector<std::string> options = {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q"};
+  return options;
 }
 
 // Brings the progress window back after the wait, in which it was neither painted nor
@@ -38,10 +39,7 @@ bool Reassemble(Run& run, Progress& progress, TApplication& application, TForm2&
   try {
     progress.SetMessage("Re-Assembling. Please Wait...");
     const std::string executable = run.AssemblerDir + AssemblerName;
-    // What the assembler writes (its error lines) reaches the user after it has ended, above
-    // the progress line rather than through it.
-    const ProcessResult result =
-        RunProcess(executable, AssemblerArguments(run), {ProcessOptions::Output::CaptureAll, {}});
+    const ProcessResult result = StartThroughShell(executable, AssemblerOptions(), run.SourceFileName);
     form.PassOn(result.output);
     BringWindowBack(application, form);
     progress.ProcessMessages();
