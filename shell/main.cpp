@@ -8,6 +8,7 @@
 #include "listing/run.h"
 #include "platform/command_line.h"
 #include "platform/program_view.h"
+#include "platform/terminal_view.h"
 #include "platform/vcl.h"
 #include "shell/driver.h"
 #include "shell/optimise_main.h"
