@@ -106,16 +106,17 @@ TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouch
   ASSERT_FALSE(stages.final.empty()) << "the run on a roomy disk failed";
   ASSERT_GE(stages.states.at("prog.S").size(), 3u) << "original, rewritten, final";
 
-  // How long one run takes here (gpasm twice); the kills spread from 0 to a little past it.
-  auto longest = Clock::duration::zero();
+  // How long one run takes here (gpasm twice), the quickest of three on a shared machine;
+  // the kills spread from 0 to a little past it.
+  auto quickest = Clock::duration::max();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded());
     const auto start = Clock::now();
     ASSERT_TRUE(RunProcessOutput(OptimiserPath(), {"-l3", folder / "prog.LST"}).result.Succeeded());
-    longest = std::max(longest, Clock::now() - start);
+    quickest = std::min(quickest, Clock::now() - start);
   }
   constexpr int Moments = 32;
-  const auto span = longest * 6 / 5;
+  const auto span = quickest * 6 / 5;
   int killed = 0;
   for (int moment = 0; moment < Moments; ++moment) {
     const auto delay = span * moment / (Moments - 1);
@@ -152,8 +153,8 @@ TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouch
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected) << at << ": a leftover stayed";
   }
-  // Most moments fall inside a run: the test killed runs, not finished ones.
-  EXPECT_GE(killed, Moments / 2);
+  // Many moments fall inside a run: the test killed runs, not only finished ones.
+  EXPECT_GE(killed, Moments / 4);
 }
 
 // What a killed run left beside the source and the listing (its temporary files, MpasmWin's

@@ -138,6 +138,10 @@ void RemoveLeftoverTemps(const std::string& target) {
     if (IsTempOf(name, entry->d_name)) found.push_back(name.folder + entry->d_name);
   ::closedir(dir);
   for (const std::string& path : found) {
+    // Only ever a plain file or a folder: opening anything else (a device, say) may do more
+    // than open it.
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || !(S_ISREG(named.st_mode) || S_ISDIR(named.st_mode))) continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat info;
