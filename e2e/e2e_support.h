@@ -8,7 +8,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -182,6 +185,12 @@ inline RunOutput RunProgram(const TempFolder& folder, const std::string& program
   return run;
 }
 
+// Runs a program as RunProgram does, its output captured in a folder of its own.
+inline RunOutput RunProcessOutput(const std::string& program, const std::vector<std::string>& args) {
+  const TempFolder captures;
+  return RunProgram(captures, program, args);
+}
+
 // Runs a program as RunProgram does, from `workingFolder`: gpasm looks for an included file
 // named without a folder in the folder it runs in.
 inline RunOutput RunProgramIn(const TempFolder& folder, const std::string& workingFolder, const std::string& program,
@@ -277,6 +286,112 @@ inline std::string Hex(const std::string& value) {  // "0000187E" -> "0x187e", a
   std::string digits = start == std::string::npos ? "0" : value.substr(start);
   for (char& c : digits) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return "0x" + digits;
+}
+
+
+// ---- Faults: what a run may leave behind ------------------------------------------------
+
+// A file's bytes with what differs from one assembly of the same source to the next blanked:
+// the date and time gpasm stamps on the listing's page headings and in the cod file's first
+// directory block.
+inline std::string Comparable(const std::string& name, std::string bytes) {
+  const std::string extension = name.substr(name.rfind('.') + 1);
+  if (extension == "LST") {
+    static const std::regex stamp(R"(\d\d-\d\d-\d\d\d\d  \d\d:\d\d:\d\d)");
+    return std::regex_replace(bytes, stamp, "DD-MM-YYYY  HH:MM:SS");
+  }
+  if (extension == "cod" && bytes.size() >= 512) std::fill(bytes.begin() + 321, bytes.begin() + 330, '\0');
+  return bytes;
+}
+
+// The files a build of prog.S leaves: the source, and what MpasmWin writes beside it.
+inline const std::vector<std::string> kBuildFiles = {"prog.S", "prog.LST", "prog.hex", "prog.cod", "prog.err"};
+
+// Every state a -l3 run on a roomy disk passes its files through, each file's states in the
+// order they come, recorded by an MpasmWin that keeps a copy of what it reads and writes.
+struct RunStages {
+  std::map<std::string, std::vector<std::string>> states;  // file -> comparable texts
+  std::map<std::string, std::string> first;               // after the first assembly
+  std::map<std::string, std::string> final;               // after the run
+
+  bool Allowed(const std::string& name, const std::string& bytes) const {
+    const auto found = states.find(name);
+    if (found == states.end()) return false;
+    const std::string text = Comparable(name, bytes);
+    return std::find(found->second.begin(), found->second.end(), text) != found->second.end();
+  }
+};
+
+// The first assembly of an example as prog.S in `folder`, as the compiler's build makes it.
+inline RunOutput FirstAssembly(const std::string& folder, const std::string& example) {
+  fs::copy_file(ExamplesDir() + "/" + example + ".S", folder + "/prog.S", fs::copy_options::overwrite_existing);
+  std::vector<std::string> args = kAssemblerOptions;
+  args.push_back(folder + "/prog.S");
+  return RunProcessOutput(MpasmWinPath(), args);
+}
+
+inline std::map<std::string, std::string> ComparableFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : kBuildFiles)
+    if (fs::exists(folder + "/" + name)) files[name] = Comparable(name, ReadFile(folder + "/" + name));
+  return files;
+}
+
+// Records the stages in `folder` (empty, and emptied again afterwards): the listing and the
+// cod file name the folder they were made in, so the runs to compare with work there too.
+inline RunStages RecordRunStages(const std::string& folder, const std::string& example) {
+  TempFolder scratch;
+  RunStages stages;
+  if (!FirstAssembly(folder, example).result.Succeeded()) return stages;
+  stages.first = ComparableFiles(folder);
+  for (const auto& [name, text] : stages.first) stages.states[name].push_back(text);
+  // Our MpasmWin behind a script that copies the source it is given and the files it leaves.
+  fs::create_directory(scratch / "Includes");
+  fs::create_directory(scratch / "seen");
+  WriteScript(scratch / "Includes/MpasmWin",
+              "for source; do :; done\n"
+              "n=$(ls \"" + (scratch / "seen") + "\" | grep -c '[.]S$')\n"
+              "cp \"$source\" \"" + (scratch / "seen") + "/$n.prog.S\"\n"
+              "\"" + MpasmWinPath() + "\" \"$@\"; status=$?\n"
+              "for f in LST hex cod err; do cp \"${source%.*}.$f\" \"" + (scratch / "seen") + "/$n.prog.$f\"; done\n"
+              "exit $status");
+  const RunOutput run = RunProgram(scratch, OptimiserPath(), {"-l3", "-i" + (scratch / "Includes"), folder + "/prog.LST"});
+  if (!run.result.Succeeded()) return RunStages{};
+  for (int n = 0; fs::exists(scratch / ("seen/" + std::to_string(n) + ".prog.S")); ++n) {
+    for (const std::string& name : kBuildFiles) {
+      const std::string copy = scratch / ("seen/" + std::to_string(n) + "." + name);
+      if (fs::exists(copy)) stages.states[name].push_back(Comparable(name, ReadFile(copy)));
+    }
+  }
+  stages.final = ComparableFiles(folder);
+  for (const auto& [name, text] : stages.final) stages.states[name].push_back(text);
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  return stages;
+}
+
+// What is wrong with the files in `folder` after a run that did not finish: a build file in
+// a state no roomy run passes through, or a file that is none of the build's. Files named by
+// `alsoAllowed` (a lock or temporary file a killed run may leave) are passed over.
+inline std::string StrayStates(const std::string& folder, const RunStages& stages,
+                               const std::function<bool(const std::string&)>& alsoAllowed) {
+  std::string wrong;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(kBuildFiles.begin(), kBuildFiles.end(), name) != kBuildFiles.end()) {
+      if (!stages.Allowed(name, ReadFile(entry.path().string()))) wrong += name + " is half written or unknown; ";
+    } else if (!alsoAllowed(name)) {
+      wrong += "unexpected " + name + "; ";
+    }
+  }
+  for (const std::string& name : kBuildFiles)
+    if (!fs::exists(folder + "/" + name)) wrong += name + " is missing; ";
+  return wrong;
+}
+
+// A temporary file or folder of the optimiser or MpasmWin, or the listing's lock file.
+inline bool IsRunLeftover(const std::string& name) {
+  static const std::regex leftover(R"(prog\.(S|LST|hex|cod|err)\.velkar-(tmp-[A-Za-z0-9]{6}|lock))");
+  return std::regex_match(name, leftover);
 }
 
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,24 +81,29 @@ TEST_F(MpasmWinTest, GivesGpasmTheEquivalentOptions) {
     std::string gpasmArgs;
   } cases[] = {
       // gpasm's -q would leave the error file empty: /q is MpasmWin's own business. Every
-      // line listed (-L), macros expanded whatever /m says.
+      // line listed (-L), macros expanded whatever /m says. gpasm's files go into a
+      // temporary folder beside the source (OUTPUT), from which MpasmWin puts them in place.
       {{"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q", "SRC"},
-       "--mpasm-compatible\n-w\n2\n-i\n-k\n-L\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
+       "--mpasm-compatible\n-w\n2\n-i\n-k\n-L\n--expand=ON\n-o\nOUTPUT\nSRC\n"},
       {{"/c+", "/m-", "/w0", "/p18F452", "/dDEBUG=1", "/dFAST", "/x+", "/rDEC", "/z", "SRC"},
-       "--mpasm-compatible\n-w\n0\n-L\n--expand=ON\n-p\n18F452\n-D\nDEBUG=1\n-D\nFAST\n-o\nSRC_BASE.hex\nSRC\n"},
-      {{"-E+", "-C-", "-Q", "SRC"}, "--mpasm-compatible\n-i\n-k\n-L\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
-      {{"SRC"}, "--mpasm-compatible\n-L\n--expand=ON\n-o\nSRC_BASE.hex\nSRC\n"},
+       "--mpasm-compatible\n-w\n0\n-L\n--expand=ON\n-p\n18F452\n-D\nDEBUG=1\n-D\nFAST\n-o\nOUTPUT\nSRC\n"},
+      {{"-E+", "-C-", "-Q", "SRC"}, "--mpasm-compatible\n-i\n-k\n-L\n--expand=ON\n-o\nOUTPUT\nSRC\n"},
+      {{"SRC"}, "--mpasm-compatible\n-L\n--expand=ON\n-o\nOUTPUT\nSRC\n"},
   };
   const std::string source = folder_ / "src/prog.S";
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.back() = source;
     std::string expected = c.gpasmArgs;
-    expected.replace(expected.find("SRC_BASE"), 8, folder_ / "src/prog");
     expected.replace(expected.rfind("SRC"), 3, source);
     const RunOutput run = Assemble(args);
     EXPECT_TRUE(run.result.Succeeded()) << args.front() << ": " << run.output;
-    EXPECT_EQ(ReadFile(folder_ / "gpasm-args"), expected) << "options starting " << args.front();
+    const std::regex output(std::regex_replace(source, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                            R"(\.velkar-tmp-[A-Za-z0-9]{6}/out\.hex)");
+    EXPECT_EQ(std::regex_replace(ReadFile(folder_ / "gpasm-args"), output, "OUTPUT"), expected)
+        << "options starting " << args.front();
+    for (const auto& entry : fs::directory_iterator(folder_ / "src"))
+      EXPECT_EQ(entry.path().filename().string().find(".velkar-tmp-"), std::string::npos) << "left behind";
   }
 }
 

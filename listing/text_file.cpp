@@ -10,6 +10,7 @@
 
 #include "listing/line_layout.h"
 #include "platform/file_replace.h"
+#include "platform/replace_file.h"
 
 namespace {
 constexpr std::size_t ReadChunk = 1 << 16;
@@ -112,29 +113,6 @@ bool FileExists(const std::string& path) {
 }
 
 TextFileWriter::~TextFileWriter() { Abandon(); }
-
-namespace {
-
-// Creates the temporary file beside `target`, so that the final rename stays within one
-// file system. A target name near the length limit leaves no room for the suffix; the
-// temporary file then gets a short name of its own in the same folder.
-int CreateTempBeside(const std::string& target, std::string& temp) {
-  std::string pattern = target + ".velkar-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0 && errno == ENAMETOOLONG) {
-    const std::size_t slash = target.rfind('/');
-    pattern = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".velkar-XXXXXX";
-    name.assign(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd = ::mkstemp(name.data());
-  }
-  if (fd >= 0) temp = name.data();
-  return fd;
-}
-
-}  // namespace
 
 void TextFileWriter::Failed(int error) {
   if (!error_) errorNumber_ = error != 0 ? error : EIO;

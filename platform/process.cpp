@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,12 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 // Between fork and exec: redirects as asked, then execs. On any failure the errno goes up
 // the report pipe, which exec closes on success (CLOEXEC), so the parent can tell the two apart.
 [[noreturn]] void StartChild(const char* path, char* const argv[], const ProcessOptions& options,
-                             const char* outputFile, int captureFd, int reportFd) {
+                             const char* outputFile, int captureFd, int reportFd, pid_t parent) {
+  // A program we start never outlives us: an assembler left running after the optimiser was
+  // killed would go on writing the listing and the hex file that the next build reads. The
+  // parent may have died before the request took hold, which getppid then tells.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) goto failed;
+  if (::getppid() != parent) ::_exit(127);
   if (options.output == ProcessOptions::Output::Capture) {
     if (::dup2(captureFd, STDOUT_FILENO) < 0) goto failed;
   } else if (options.output == ProcessOptions::Output::CaptureAll) {
@@ -109,6 +115,7 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
     ::close(report[1]);
     return result;
   }
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     result.code = errno;
@@ -118,7 +125,7 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
   }
   if (pid == 0) {
     ::close(report[0]);
-    StartChild(executable.c_str(), argv.data(), options, outputFile.c_str(), captured[1], report[1]);
+    StartChild(executable.c_str(), argv.data(), options, outputFile.c_str(), captured[1], report[1], parent);
   }
   ::close(report[1]);
   if (capture) ::close(captured[1]);

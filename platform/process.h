@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program and waiting for it: directly (no shell, no search of PATH), with
-// an argument vector, in the current working directory, without a time limit.
+// an argument vector, in the current working directory, without a time limit. The program
+// is killed when the thread that started it ends (with the process, however it ends).
 #include <string>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "passes/shorten_calls_and_jumps.h"
 #include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
+#include "platform/replace_file.h"
 #include "shell/optimise_main.h"
 #include "shell/reassemble.h"
 #include "shell/window_progress.h"
@@ -87,6 +88,10 @@ bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
     progress.ProcessMessages();
     lock.Lock();
   }
+  // Holding the lock, no other run on this listing is writing: what a run killed part way
+  // left beside the source and the listing can go.
+  RemoveLeftoverTemps(run.SourceFileName);
+  RemoveLeftoverTemps(run.ListingFileName);
   run.SecondStage = run.OptimiseLevel >= 3;
   progress.SetMessage("Optimising. Please Wait...");
   progress.ProcessMessages();

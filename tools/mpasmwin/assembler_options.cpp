@@ -56,7 +56,7 @@ std::string SourceArgument(const AssemblerOptions& options) {
   return source;
 }
 
-std::vector<std::string> GpasmArguments(const AssemblerOptions& options) {
+std::vector<std::string> GpasmArguments(const AssemblerOptions& options, const std::string& output) {
   // MPASM's layout of the symbol table (name and value in two columns) and its reading of
   // the source.
   std::vector<std::string> args = {"--mpasm-compatible"};
@@ -73,9 +73,8 @@ std::vector<std::string> GpasmArguments(const AssemblerOptions& options) {
   args.insert(args.end(), {"-L", "--expand=ON"});
   if (!options.processor.empty()) args.insert(args.end(), {"-p", options.processor});
   for (const std::string& define : options.defines) args.insert(args.end(), {"-D", define});
-  // gpasm names its files after the source path cut at its first dot, which may stand in a
-  // folder's name; an explicit output name keeps them beside the source as <base>.*.
-  const std::string source = SourceArgument(options);
-  args.insert(args.end(), {"-o", BaseNameOf(source) + ".hex", source});
+  // Without -o gpasm names its files after the source path cut at its first dot, which may
+  // stand in a folder's name.
+  args.insert(args.end(), {"-o", output, SourceArgument(options)});
   return args;
 }

@@ -26,6 +26,6 @@ std::string BaseNameOf(const std::string& source);
 // The source path as gpasm is given it: one beginning with '-' must not read as an option.
 std::string SourceArgument(const AssemblerOptions& options);
 
-// gpasm's arguments for the same assembly; its hex, cod, err and lst files are named
-// <base>.hex and so on.
-std::vector<std::string> GpasmArguments(const AssemblerOptions& options);
+// gpasm's arguments for the same assembly; its hex, cod, err and lst files are named after
+// `output`, the hex file's path (<base>.hex gives <base>.cod and so on).
+std::vector<std::string> GpasmArguments(const AssemblerOptions& options, const std::string& output);

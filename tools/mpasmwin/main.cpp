@@ -9,13 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/replace_file.h"
 #include "tools/mpasmwin/assembler_options.h"
+#include "tools/mpasmwin/gpasm_outputs.h"
 #include "tools/mpasmwin/gpasm_reports.h"
 #include "tools/mpasmwin/include_files.h"
 #include "tools/mpasmwin/listing_layout.h"
@@ -46,35 +47,6 @@ std::string FindGpasm() {
   return std::string();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return !in.bad();
-}
-
-// Written beside the target and renamed over it, so a reader never sees half a listing.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".mpasmwin-tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 // The folders gpasm searches for an included file named without a folder: the one
 // GPUTILS_HEADER_PATH names, else its default header folder, which its usage text tells.
 std::vector<std::string> GpasmSearchFolders(const std::string& gpasm) {
@@ -97,21 +69,37 @@ std::string ListingForTheReaders(const std::string& gpasmText, const AssemblerOp
                              [&included](const std::string& name) { return included.Lines(name); });
 }
 
-// gpasm wrote <base>.lst; the listing belongs in <base>.LST (or the file of that name in
-// another letter case that is already there), arranged for the listing readers.
-// `target` was chosen before gpasm ran, so that gpasm's own <base>.lst does not count as
-// an existing listing.
-bool PlaceListing(const AssemblerOptions& options, const std::string& target, const std::string& gpasm) {
-  const std::string gpasmListing = BaseNameOf(SourceArgument(options)) + ".lst";
-  std::string text;
-  if (!ReadWholeFile(gpasmListing, text)) return true;  // gpasm stopped before writing one
-  if (!options.listing) return std::remove(gpasmListing.c_str()) == 0;
-  if (!WriteWholeFile(target, ListingForTheReaders(text, options, gpasm))) {
-    std::fprintf(stderr, "MpasmWin: cannot write the listing %s\n", target.c_str());
-    return false;
+void SayCannotWrite(const std::string& path, int error) {
+  std::fprintf(stderr, "MpasmWin: %s: cannot write: %s\n", path.c_str(), std::strerror(error));
+}
+
+// Puts one of gpasm's files where gpasm would have written it: what gpasm wrote, whole, or
+// nothing where gpasm removed the file. False when it cannot be written.
+bool PlaceFile(const GpasmOutput& output, const std::string& path, const std::string& bytes) {
+  if (output.fate == GpasmOutput::Fate::Removed) std::remove(path.c_str());
+  if (output.fate != GpasmOutput::Fate::Written) return true;
+  const int error = ReplaceFile(path, bytes);
+  if (error != 0) SayCannotWrite(path, error);
+  return error == 0;
+}
+
+// gpasm's files, each where gpasm would have written it, the listing last: it is what the
+// optimiser reads next. The listing belongs in <base>.LST (or the file of that name in
+// another letter case that is already there), arranged for the listing readers. `target`
+// was chosen before gpasm ran.
+bool PlaceOutputs(const GpasmOutputs& outputs, const AssemblerOptions& options, const std::string& target,
+                  const std::string& gpasm) {
+  const std::string base = BaseNameOf(SourceArgument(options));
+  bool placed = true;
+  for (GpasmFile file : {GpasmFile::Hex, GpasmFile::Cod, GpasmFile::ErrorFile}) {
+    GpasmOutput output = outputs.Collect(file);
+    const std::string path = base + GpasmExtension(file);
+    if (file == GpasmFile::Cod) NameCodFile(output.bytes, path);
+    placed = PlaceFile(output, path, output.bytes) && placed;
   }
-  if (target != gpasmListing) std::remove(gpasmListing.c_str());
-  return true;
+  const GpasmOutput listing = outputs.Collect(GpasmFile::Listing);
+  if (!options.listing || listing.fate != GpasmOutput::Fate::Written) return placed;
+  return PlaceFile(listing, target, ListingForTheReaders(listing.bytes, options, gpasm)) && placed;
 }
 
 }  // namespace
@@ -130,10 +118,21 @@ int main(int argc, char** argv) {
     return GpasmMissing;
   }
   const std::string source = SourceArgument(options);
-  const std::string target = ListingPathFor(BaseNameOf(source));
+  const std::string base = BaseNameOf(source);
+  const std::string target = ListingPathFor(base);
+  // What a run killed part way left beside the files.
+  for (const std::string& path : {source, target, base + ".hex", base + ".cod", base + ".err"})
+    RemoveLeftoverTemps(path);
+  GpasmOutputs outputs;
+  if (const int error = outputs.Prepare(source); error != 0) {
+    std::fprintf(stderr, "MpasmWin: %s: cannot make gpasm's temporary files: %s\n", source.c_str(),
+                 std::strerror(error));
+    return 1;
+  }
   // gpasm reports on standard output; what it reports goes to our standard error, like all
   // of our messages.
-  const ProcessResult result = RunProcess(gpasm, GpasmArguments(options), {ProcessOptions::Output::Capture, {}});
+  const ProcessResult result =
+      RunProcess(gpasm, GpasmArguments(options, outputs.OutputArgument()), {ProcessOptions::Output::Capture, {}});
   const ShownReports reports = ShowGpasmReports(result.output, options.quiet, source);
   std::fwrite(reports.text.data(), 1, reports.text.size(), stderr);
   if (result.ending != ProcessResult::Ending::Exited) {
@@ -142,7 +141,7 @@ int main(int argc, char** argv) {
   }
   // The listing is arranged whether or not the assembly succeeded: its error lines are
   // what the user reads.
-  const bool placed = PlaceListing(options, target, gpasm);
+  const bool placed = PlaceOutputs(outputs, options, target, gpasm);
   if (result.code != 0 && !reports.anyError)
     std::fprintf(stderr, "MpasmWin: %s: gpasm ended with exit code %d and reported no error\n", source.c_str(),
                  result.code);

@@ -1,0 +1,183 @@
+// A run killed with SIGKILL at any moment, through the real program, our MpasmWin and gpasm:
+// no file is left half written, no assembler goes on writing, and the next build ends as a
+// build on an untouched folder does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+using namespace e2e;
+using Clock = std::chrono::steady_clock;
+
+// Starts the optimiser on folder/prog.LST at level 3 without waiting for it; its output
+// goes to `capture`.
+pid_t StartOptimiser(const std::string& folder, const std::string& capture) {
+  const std::string program = OptimiserPath();
+  const std::string level = "-l3";
+  const std::string listing = folder + "/prog.LST";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::FILE* out = std::freopen(capture.c_str(), "w", stderr);
+    if (out != nullptr) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    const char* argv[] = {program.c_str(), level.c_str(), listing.c_str(), nullptr};
+    ::execv(program.c_str(), const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+struct Process {
+  int pid;
+  std::string commandLine;
+  bool dying;  // ending, or a kill is pending
+  int parent;
+};
+
+std::string ReadProcFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool KillPending(const std::string& status, const std::string& field) {
+  const std::size_t at = status.find(field + ":\t");
+  return at != std::string::npos && (std::stoull(status.substr(at + field.size() + 2, 16), nullptr, 16) & (1ull << (SIGKILL - 1)));
+}
+
+// The processes whose command line names `folder`: the optimiser's assemblers and their gpasm.
+std::vector<Process> ProcessesNaming(const std::string& folder) {
+  std::vector<Process> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string commandLine = ReadProcFile(entry.path().string() + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    if (commandLine.find(folder) == std::string::npos) continue;
+    const std::string status = ReadProcFile(entry.path().string() + "/status");
+    if (status.empty()) continue;  // gone meanwhile
+    Process process{std::stoi(name), commandLine, false, 0};
+    const std::size_t state = status.find("State:\t");
+    process.dying = (state != std::string::npos && (status[state + 7] == 'Z' || status[state + 7] == 'X')) ||
+                    KillPending(status, "SigPnd") || KillPending(status, "ShdPnd");
+    const std::size_t parent = status.find("PPid:\t");
+    if (parent != std::string::npos) process.parent = std::stoi(status.substr(parent + 6));
+    found.push_back(process);
+  }
+  return found;
+}
+
+// Right after the optimiser died, every process it started is dying with it (or is the
+// child of one that is, or a child not yet past its start), and soon none is left.
+std::string AssemblersLeftRunning(const std::string& folder) {
+  const std::vector<Process> first = ProcessesNaming(folder);
+  std::string wrong;
+  for (const Process& process : first) {
+    const bool childOfDying = std::any_of(first.begin(), first.end(), [&](const Process& p) { return p.pid == process.parent; });
+    const bool notYetStarted = process.commandLine.rfind(OptimiserPath(), 0) == 0;
+    if (!process.dying && !childOfDying && !notYetStarted) wrong += "still running: " + process.commandLine + "; ";
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < deadline) {
+    // A zombie's command line reads empty: it is no longer found.
+    if (ProcessesNaming(folder).empty()) return wrong;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (const Process& process : ProcessesNaming(folder)) wrong += "never ended: " + process.commandLine + "; ";
+  return wrong;
+}
+
+class KilledRunTest : public ToolchainTest {};
+
+TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouchedFolder) {
+  // Every run works in one folder: the listing and the cod file name it.
+  TempFolder folder;
+  const RunStages stages = RecordRunStages(folder.Path(), "bit_flags");
+  ASSERT_FALSE(stages.final.empty()) << "the run on a roomy disk failed";
+  ASSERT_GE(stages.states.at("prog.S").size(), 3u) << "original, rewritten, final";
+
+  // How long one run takes here (gpasm twice), the quickest of three on a shared machine;
+  // the kills spread from 0 to a little past it.
+  auto quickest = Clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded());
+    const auto start = Clock::now();
+    ASSERT_TRUE(RunProcessOutput(OptimiserPath(), {"-l3", folder / "prog.LST"}).result.Succeeded());
+    quickest = std::min(quickest, Clock::now() - start);
+  }
+  constexpr int Moments = 32;
+  const auto span = quickest * 6 / 5;
+  int killed = 0;
+  for (int moment = 0; moment < Moments; ++moment) {
+    const auto delay = span * moment / (Moments - 1);
+    const std::string at = "kill after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us";
+    for (const auto& entry : fs::directory_iterator(folder.Path())) fs::remove_all(entry.path());
+    TempFolder captures;
+    ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded()) << at;
+
+    const pid_t pid = StartOptimiser(folder.Path(), captures / "run");
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string left = AssemblersLeftRunning(folder.Path());
+    EXPECT_EQ(left, "") << at;
+    if (WIFSIGNALED(status)) {
+      ++killed;
+      EXPECT_EQ(StrayStates(folder.Path(), stages, IsRunLeftover), "") << at;
+    } else {
+      // The run was over before the kill: it completed, with the roomy run's files.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << at << ": " << ReadFile(captures / "run");
+      EXPECT_EQ(ComparableFiles(folder.Path()), stages.final) << at;
+    }
+
+    // The next build: the compiler writes the source, the first assembly, the run.
+    ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded()) << at;
+    const RunOutput next = RunProgram(captures, OptimiserPath(), {"-l3", folder / "prog.LST"});
+    EXPECT_TRUE(next.result.Succeeded()) << at << ": " << next.output;
+    EXPECT_EQ(next.output, "") << at;
+    EXPECT_EQ(ComparableFiles(folder.Path()), stages.final) << at;
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kBuildFiles;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << at << ": a leftover stayed";
+  }
+  // Many moments fall inside a run: the test killed runs, not only finished ones.
+  EXPECT_GE(killed, Moments / 4);
+}
+
+// What a killed run left beside the source and the listing (its temporary files, MpasmWin's
+// temporary folder) is removed by the next run, which holds the listing: nothing else of
+// that look is touched, nor anything another process still holds.
+TEST_F(KilledRunTest, TheNextRunRemovesWhatAKilledRunLeft) {
+  TempFolder folder;
+  ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded());
+  const std::vector<std::string> leftovers = {"prog.S.velkar-tmp-a1B2c3", "prog.LST.velkar-tmp-Z9y8X7"};
+  for (const std::string& name : leftovers) WriteFile(folder / name, "half a file");
+  fs::create_directory(folder / "prog.S.velkar-tmp-F0ld3r");
+  fs::create_symlink("/proc/1/fd/3", folder / "prog.S.velkar-tmp-F0ld3r/out.lst");
+  const std::vector<std::string> users = {"prog.S.velkar-tmp-mine", "prog.S.backup", "prog.LST.velkar-tmp-1234567"};
+  for (const std::string& name : users) WriteFile(folder / name, "the user's");
+  // The stand-in assembler sees what the optimiser left for it.
+  fs::create_directory(folder / "Includes");
+  WriteScript(folder / "Includes/MpasmWin", "ls \"" + folder.Path() + "\" > \"" + (folder / "seen") + "\"");
+  const RunOutput run = RunProgram(folder, OptimiserPath(), {"-l1", "-i" + (folder / "Includes"), folder / "prog.LST"});
+  EXPECT_TRUE(run.result.Succeeded()) << run.output;
+  const std::vector<std::string> seen = Lines(ReadFile(folder / "seen"));
+  for (const std::string& name : leftovers) EXPECT_FALSE(HasLine(seen, name)) << name;
+  EXPECT_FALSE(HasLine(seen, "prog.S.velkar-tmp-F0ld3r"));
+  for (const std::string& name : users) EXPECT_EQ(ReadFile(folder / name), "the user's") << name;
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "platform/replace_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* TempMark = ".velkar-tmp-";
+constexpr std::size_t TempLetters = 6;  // mkstemp's XXXXXX
+
+struct TempName {
+  std::string folder;  // with its trailing '/', empty for the current folder
+  std::string prefix;  // the name up to the six letters
+};
+
+// A target name near the length limit leaves no room for the mark; its temporary files
+// then carry the mark alone, in the same folder.
+TempName TempNameFor(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  TempName name;
+  name.folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  name.prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + TempMark;
+  if (name.prefix.size() + TempLetters > NAME_MAX) name.prefix = TempMark;
+  return name;
+}
+
+std::vector<char> Template(const TempName& name) {
+  const std::string pattern = name.folder + name.prefix + std::string(TempLetters, 'X');
+  std::vector<char> text(pattern.begin(), pattern.end());
+  text.push_back('\0');
+  return text;
+}
+
+bool IsTempLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool IsTempOf(const TempName& name, const char* entry) {
+  const std::string text = entry;
+  if (text.size() != name.prefix.size() + TempLetters || text.compare(0, name.prefix.size(), name.prefix) != 0)
+    return false;
+  for (std::size_t i = name.prefix.size(); i < text.size(); ++i)
+    if (!IsTempLetter(text[i])) return false;
+  return true;
+}
+
+// Empties a temporary folder of ours (it only ever holds files) and removes it.
+void RemoveTempFolder(int fd, const std::string& path) {
+  const int listFd = ::dup(fd);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (dir == nullptr) {
+    if (listFd >= 0) ::close(listFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") ::unlinkat(fd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+  ::rmdir(path.c_str());
+}
+
+int WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CreateTempBeside(const std::string& target, std::string& temp) {
+  std::vector<char> name = Template(TempNameFor(target));
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  // A new file: the lock cannot be held by anyone else. Where the file system has no locks,
+  // no run ever removes the file as left over, which is the safe side.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  temp = name.data();
+  return fd;
+}
+
+int CreateTempFolderBeside(const std::string& target, std::string& folder) {
+  std::vector<char> name = Template(TempNameFor(target));
+  if (::mkdtemp(name.data()) == nullptr) return -1;
+  const int fd = ::open(name.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    ::rmdir(name.data());
+    errno = error;
+    return -1;
+  }
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  folder = name.data();
+  return fd;
+}
+
+mode_t ModeForTarget(const std::string& target) {
+  struct stat info;
+  if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+int ReplaceFile(const std::string& target, const std::string& bytes) {
+  std::string temp;
+  const int fd = CreateTempBeside(target, temp);
+  if (fd < 0) return errno;
+  int error = ::fchmod(fd, ModeForTarget(target)) == 0 ? 0 : errno;
+  if (error == 0) error = WriteAll(fd, bytes);
+  // On disk before the rename makes it the target, or a crash could leave a file complete
+  // by name but empty in content.
+  if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp.c_str());
+  return error;
+}
+
+void RemoveLeftoverTemps(const std::string& target) {
+  const TempName name = TempNameFor(target);
+  DIR* dir = ::opendir(name.folder.empty() ? "." : name.folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(dir))
+    if (IsTempOf(name, entry->d_name)) found.push_back(name.folder + entry->d_name);
+  ::closedir(dir);
+  for (const std::string& path : found) {
+    // Only ever a plain file or a folder: opening anything else (a device, say) may do more
+    // than open it.
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || !(S_ISREG(named.st_mode) || S_ISDIR(named.st_mode))) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info;
+    // A writer holds its temporary file locked as long as it lives: a lock we can take
+    // belongs to no one.
+    if (::fstat(fd, &info) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (S_ISREG(info.st_mode)) ::unlink(path.c_str());
+      else if (S_ISDIR(info.st_mode)) RemoveTempFolder(fd, path);
+    }
+    ::close(fd);
+  }
+}

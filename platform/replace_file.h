@@ -1,0 +1,33 @@
+#pragma once
+// Replacing a file whole or not at all: the new content goes to a temporary file beside the
+// target (in the same file system, so that a rename can replace the target), and is renamed
+// over the target only once it is complete and on disk. A kill or a full disk part way
+// leaves the target as it was, and at worst a temporary file beside it.
+//
+// Every temporary file or folder is named after its target, "<target>.velkar-tmp-XXXXXX"
+// (six letters or digits), and locked by its writer for as long as the writer lives, so
+// that the next run can tell what a killed writer left behind from what another process is
+// still writing.
+#include <sys/types.h>
+
+#include <string>
+
+// Creates and locks a temporary file for `target` in the target's folder. Returns its
+// descriptor and puts its path in `temp`; -1 with errno set when none can be created.
+int CreateTempBeside(const std::string& target, std::string& temp);
+
+// A temporary folder for `target`, locked as above; the open descriptor of the folder, or -1
+// with errno set. The folder is the caller's to empty and remove.
+int CreateTempFolderBeside(const std::string& target, std::string& folder);
+
+// The permissions a replacement of `target` gets: the old file's, or 0666 less the umask for
+// a new one.
+mode_t ModeForTarget(const std::string& target);
+
+// Writes `bytes` as the new content of `target` (keeping its permissions). Returns 0, or the
+// errno value of the step that failed, in which case the target is untouched.
+int ReplaceFile(const std::string& target, const std::string& bytes);
+
+// Removes the temporary files and folders of `target` that no writer holds any more: those
+// of a writer that was killed. Nothing else is touched, whatever its name.
+void RemoveLeftoverTemps(const std::string& target);
