@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/file_size_limit.h"
 #include "platform/platform_test_support.h"
 
 namespace {
