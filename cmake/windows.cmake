@@ -3,7 +3,7 @@
 # sources with the cross compiler, and every test program run whole under wine.
 
 # POSIX-only files of the platform layer and the Windows files that take their place.
-set(VELKAR_POSIX_ONLY_SOURCES process.cpp file_replace.cpp file_lock.cpp exe_name.cpp paths.cpp program_arguments.cpp
+set(VELKAR_POSIX_ONLY_SOURCES process.cpp file_replace.cpp replace_file.cpp file_lock.cpp exe_name.cpp paths.cpp program_arguments.cpp
     shell_start.cpp terminal_width.cpp program_view.cpp)
 function(velkar_windows_sources layer out)
   set(sources ${${out}})
@@ -20,7 +20,7 @@ endfunction()
 
 # Tests that start POSIX programs (shell scripts as assemblers), use fork, ptys or file size
 # limits test the POSIX stand-ins; their Windows counterparts are in platform/win32/.
-set(VELKAR_POSIX_ONLY_TESTS platform/process_test.cpp platform/file_lock_test.cpp
+set(VELKAR_POSIX_ONLY_TESTS platform/process_test.cpp platform/replace_file_test.cpp platform/file_lock_test.cpp
     platform/terminal_view_test.cpp shell/reassemble_test.cpp shell/window_run_test.cpp
     listing/text_file_test.cpp listing/listing_tidy_test.cpp tools/mpasmwin/include_files_test.cpp)
 function(velkar_windows_test_sources out)

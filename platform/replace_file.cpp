@@ -67,16 +67,6 @@ void RemoveTempFolder(int fd, const std::string& path) {
   ::rmdir(path.c_str());
 }
 
-int WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -104,29 +94,6 @@ int CreateTempFolderBeside(const std::string& target, std::string& folder) {
   ::flock(fd, LOCK_EX | LOCK_NB);
   folder = name.data();
   return fd;
-}
-
-mode_t ModeForTarget(const std::string& target) {
-  struct stat info;
-  if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-int ReplaceFile(const std::string& target, const std::string& bytes) {
-  std::string temp;
-  const int fd = CreateTempBeside(target, temp);
-  if (fd < 0) return errno;
-  int error = ::fchmod(fd, ModeForTarget(target)) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAll(fd, bytes);
-  // On disk before the rename makes it the target, or a crash could leave a file complete
-  // by name but empty in content.
-  if (error == 0 && ::fdatasync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
 }
 
 void RemoveLeftoverTemps(const std::string& target) {

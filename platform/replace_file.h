@@ -8,8 +8,6 @@
 // (six letters or digits), and locked by its writer for as long as the writer lives, so
 // that the next run can tell what a killed writer left behind from what another process is
 // still writing.
-#include <sys/types.h>
-
 #include <string>
 
 // Creates and locks a temporary file for `target` in the target's folder. Returns its
@@ -19,10 +17,6 @@ int CreateTempBeside(const std::string& target, std::string& temp);
 // A temporary folder for `target`, locked as above; the open descriptor of the folder, or -1
 // with errno set. The folder is the caller's to empty and remove.
 int CreateTempFolderBeside(const std::string& target, std::string& folder);
-
-// The permissions a replacement of `target` gets: the old file's, or 0666 less the umask for
-// a new one.
-mode_t ModeForTarget(const std::string& target);
 
 // Writes `bytes` as the new content of `target` (keeping its permissions). Returns 0, or the
 // errno value of the step that failed, in which case the target is untouched.

@@ -27,21 +27,38 @@ namespace {
 
 constexpr int GpasmMissing = 127;
 
+#ifdef _WIN32
+constexpr char PathListSeparator = ';';
+constexpr const char* GpasmName = "\\gpasm.exe";
+constexpr const char* DefaultPath = ".";
+#else
+constexpr char PathListSeparator = ':';
+constexpr const char* GpasmName = "/gpasm";
+constexpr const char* DefaultPath = "/usr/local/bin:/usr/bin:/bin";
+#endif
+
+bool IsProgram(const std::string& path) {
+  struct stat info;
+#ifdef _WIN32
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+#else
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+#endif
+}
+
 // gpasm is a public tool found like any command; only the optimiser's own call of this
 // program avoids the search.
 std::string FindGpasm() {
   const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::string folders = path != nullptr ? path : DefaultPath;
   std::size_t start = 0;
   while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
+    std::size_t end = folders.find(PathListSeparator, start);
     if (end == std::string::npos) end = folders.size();
     // An empty entry of PATH stands for the current folder.
     const std::string folder = end > start ? folders.substr(start, end - start) : std::string(".");
-    const std::string candidate = folder + "/gpasm";
-    struct stat info;
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    const std::string candidate = folder + GpasmName;
+    if (IsProgram(candidate)) return candidate;
     start = end + 1;
   }
   return std::string();
