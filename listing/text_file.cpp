@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "listing/line_layout.h"
-#include "platform/file_replace.h"
 #include "platform/replace_file.h"
 
 namespace {

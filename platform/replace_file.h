@@ -10,6 +10,15 @@
 // still writing.
 #include <string>
 
+// What it asks of the system, each returning 0 or the errno value of the failure
+// (file_replace.cpp, win32/file_replace.cpp):
+// The file behind `fd` gets the permissions of `target`, or those of a new file when there
+// is no target yet.
+int TakePermissionsOf(int fd, const std::string& target);
+int SyncToDisk(int fd);
+// Renames `from` to `to`, replacing `to` in one step when it exists.
+int ReplaceByRename(const std::string& from, const std::string& to);
+
 // Creates and locks a temporary file for `target` in the target's folder. Returns its
 // descriptor and puts its path in `temp`; -1 with errno set when none can be created.
 int CreateTempBeside(const std::string& target, std::string& temp);
@@ -18,8 +27,9 @@ int CreateTempBeside(const std::string& target, std::string& temp);
 // with errno set. The folder is the caller's to empty and remove.
 int CreateTempFolderBeside(const std::string& target, std::string& folder);
 
-// Writes `bytes` as the new content of `target` (keeping its permissions). Returns 0, or the
-// errno value of the step that failed, in which case the target is untouched.
+// Writes `bytes` as the new content of `target`, keeping its permissions (replace_whole.cpp,
+// the same on every system). Returns 0, or the errno value of the step that failed, in which
+// case the target is untouched.
 int ReplaceFile(const std::string& target, const std::string& bytes);
 
 // Removes the temporary files and folders of `target` that no writer holds any more: those

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/file_replace.h"
 #include "platform/replace_file.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/file_replace.h"
+#include "platform/replace_file.h"
 
 #include <io.h>
 
