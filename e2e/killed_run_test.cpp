@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,20 @@ std::string ReadProcFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A task that has taken its kill is past its signals but not yet a zombie while the kernel
+// tears it down: the flags of /proc/PID/stat (the ninth field) then hold PF_EXITING.
+bool Exiting(const std::string& stat) {
+  constexpr unsigned long ExitingFlag = 0x4;
+  const std::size_t name = stat.rfind(')');
+  if (name == std::string::npos) return false;
+  std::istringstream fields(stat.substr(name + 1));
+  std::string field;
+  for (int i = 3; i <= 8 && fields >> field; ++i) {
+  }
+  unsigned long flags = 0;
+  return fields >> flags && (flags & ExitingFlag) != 0;
+}
+
 bool KillPending(const std::string& status, const std::string& field) {
   const std::size_t at = status.find(field + ":\t");
   return at != std::string::npos && (std::stoull(status.substr(at + field.size() + 2, 16), nullptr, 16) & (1ull << (SIGKILL - 1)));
@@ -69,7 +84,8 @@ std::vector<Process> ProcessesNaming(const std::string& folder) {
     Process process{std::stoi(name), commandLine, false, 0};
     const std::size_t state = status.find("State:\t");
     process.dying = (state != std::string::npos && (status[state + 7] == 'Z' || status[state + 7] == 'X')) ||
-                    KillPending(status, "SigPnd") || KillPending(status, "ShdPnd");
+                    KillPending(status, "SigPnd") || KillPending(status, "ShdPnd") ||
+                    Exiting(ReadProcFile(entry.path().string() + "/stat"));
     const std::size_t parent = status.find("PPid:\t");
     if (parent != std::string::npos) process.parent = std::stoi(status.substr(parent + 6));
     found.push_back(process);
@@ -77,16 +93,37 @@ std::vector<Process> ProcessesNaming(const std::string& folder) {
   return found;
 }
 
-// Right after the optimiser died, every process it started is dying with it (or is the
-// child of one that is, or a child not yet past its start), and soon none is left.
+// Alive and not dying, nor the child of a process that is dying, nor a child not yet past
+// its start.
+std::set<int> LookingAlive(const std::vector<Process>& processes) {
+  std::set<int> alive;
+  for (const Process& process : processes) {
+    const bool childOfDying =
+        std::any_of(processes.begin(), processes.end(), [&](const Process& p) { return p.pid == process.parent; });
+    const bool notYetStarted = process.commandLine.rfind(OptimiserPath(), 0) == 0;
+    if (!process.dying && !childOfDying && !notYetStarted) alive.insert(process.pid);
+  }
+  return alive;
+}
+
+// Right after the optimiser died, every process it started is dying with it, and soon none
+// is left. A task caught between taking its kill and being marked as exiting looks alive
+// for a moment, so a process counts as left running only when it looks alive in snapshots
+// over 10 ms, well within the run of an assembler that nothing killed.
 std::string AssemblersLeftRunning(const std::string& folder) {
   const std::vector<Process> first = ProcessesNaming(folder);
-  std::string wrong;
-  for (const Process& process : first) {
-    const bool childOfDying = std::any_of(first.begin(), first.end(), [&](const Process& p) { return p.pid == process.parent; });
-    const bool notYetStarted = process.commandLine.rfind(OptimiserPath(), 0) == 0;
-    if (!process.dying && !childOfDying && !notYetStarted) wrong += "still running: " + process.commandLine + "; ";
+  std::set<int> alive = LookingAlive(first);
+  for (int snapshot = 0; snapshot < 10 && !alive.empty(); ++snapshot) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::set<int> still = LookingAlive(ProcessesNaming(folder));
+    std::set<int> both;
+    for (int pid : alive)
+      if (still.count(pid) != 0) both.insert(pid);
+    alive = both;
   }
+  std::string wrong;
+  for (const Process& process : first)
+    if (alive.count(process.pid) != 0) wrong += "still running: " + process.commandLine + "; ";
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < deadline) {
     // A zombie's command line reads empty: it is no longer found.
