@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win32/wait_for_exit.h"
 #include "platform/win32/windows_error.h"
 
 namespace {
@@ -128,15 +129,9 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
   writeEnd.Close();
   output.Close();
   error.Close();
-  if (capture) result.output = ReadAll(readEnd.Get());
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  if (::GetExitCodeProcess(process.hProcess, &exitCode)) {
-    result.ending = ProcessResult::Ending::Exited;
-    result.code = static_cast<int>(exitCode);
-  } else {
-    result.code = ErrnoFromWindowsError(::GetLastError());
-  }
+  const std::string captured = capture ? ReadAll(readEnd.Get()) : std::string();
+  result = WaitForExit(process.hProcess);
+  result.output = captured;
   return result;
 }
 

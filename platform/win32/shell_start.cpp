@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/win32/wait_for_exit.h"
 #include "platform/win32/windows_error.h"
 
 ProcessResult StartThroughShell(const std::string& executable, const std::vector<std::string>& options,
@@ -24,14 +25,7 @@ ProcessResult StartThroughShell(const std::string& executable, const std::vector
     result.code = ErrnoFromWindowsError(::GetLastError());
     return result;
   }
-  ::WaitForSingleObject(info.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  if (::GetExitCodeProcess(info.hProcess, &exitCode)) {
-    result.ending = ProcessResult::Ending::Exited;
-    result.code = static_cast<int>(exitCode);
-  } else {
-    result.code = ErrnoFromWindowsError(::GetLastError());
-  }
+  result = WaitForExit(info.hProcess);
   ::CloseHandle(info.hProcess);
   return result;
 }
