@@ -116,7 +116,10 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
     return result;
   }
   const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
+  // vfork: the child borrows our memory until it execs, so starting a program costs neither a
+  // copy of our page tables nor a fault on every page we write afterwards. Until exec the
+  // child only makes system calls on what was built above, and never returns from here.
+  const pid_t pid = ::vfork();
   if (pid < 0) {
     result.code = errno;
     for (int fd : {report[0], report[1], captured[0], captured[1]})
