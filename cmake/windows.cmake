@@ -3,7 +3,7 @@
 # sources with the cross compiler, and every test program run whole under wine.
 
 # POSIX-only files of the platform layer and the Windows files that take their place.
-set(VELKAR_POSIX_ONLY_SOURCES process.cpp file_replace.cpp replace_file.cpp file_lock.cpp exe_name.cpp paths.cpp program_arguments.cpp
+set(VELKAR_POSIX_ONLY_SOURCES process.cpp prefault.cpp file_replace.cpp replace_file.cpp file_lock.cpp exe_name.cpp paths.cpp program_arguments.cpp
     shell_start.cpp terminal_width.cpp program_view.cpp)
 function(velkar_windows_sources layer out)
   set(sources ${${out}})

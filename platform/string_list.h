@@ -4,6 +4,7 @@
 //
 // A listing can run to hundreds of thousands of short lines, so the texts are kept end to
 // end in one block, each followed by a zero byte, rather than as one allocation each.
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/prefault.h"
 
 class TStringList {
  public:
@@ -23,6 +26,8 @@ class TStringList {
     // Offsets are kept in 32 bits, half the room of the list's lines; no listing comes near.
     if (chars_.size() + text.size() + 1 > UINT32_MAX) throw std::length_error("text list too long");
     starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
+    const std::size_t end = chars_.size() + text.size() + 1;
+    if (end > prefaulted_) Prefault(end);
     chars_.append(text);
     chars_.push_back('\0');
   }
@@ -88,6 +93,26 @@ class TStringList {
     const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] - 1 : chars_.size() - 1;
     return std::string_view(chars_.data() + start, end - start);
   }
+  // A list as large as a listing fills fresh pages: they are mapped in a stretch ahead of
+  // the texts. What a reallocation copied is mapped in already.
+  static constexpr std::size_t PrefaultFrom = 256 * 1024;
+  static constexpr std::size_t PrefaultStretch = 64 * 1024;
+  void Prefault(std::size_t end) {
+    if (chars_.capacity() != prefaultedCapacity_) {
+      prefaultedCapacity_ = chars_.capacity();
+      prefaulted_ = chars_.size();
+    }
+    if (end > chars_.capacity() || chars_.capacity() < PrefaultFrom) {
+      prefaulted_ = end;  // a reallocation or a small list: nothing to ask for now
+      return;
+    }
+    const std::size_t upTo = std::min(chars_.capacity(), std::max(end, prefaulted_ + PrefaultStretch));
+    PrefaultForWriting(chars_.data() + prefaulted_, upTo - prefaulted_);
+    prefaulted_ = upTo;
+  }
+
   std::string chars_;
   std::vector<std::uint32_t> starts_;
+  std::size_t prefaulted_ = 0;          // chars_ is mapped in below this offset
+  std::size_t prefaultedCapacity_ = 0;  // the capacity prefaulted_ was counted in
 };
