@@ -1,8 +1,14 @@
 #include "passes/reach_check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 
 namespace {
+
+// Forms are counted in 32 bits and their addresses are the listing's 32-bit ones: a large
+// program has tens of thousands of forms, and the check's tables are held beside the listing.
+using Index = std::uint32_t;
 
 // Growth of the placeholders in listing-address order, with prefix sums in O(log n).
 class GrowthTree {
@@ -34,35 +40,36 @@ bool Absolute(PlaceholderForm form) { return LongerForm(form) == form; }
 class ReachCheck {
  public:
   explicit ReachCheck(std::vector<PlacedForm>& forms) : forms_(forms), tree_(0) {
-    for (std::size_t i = 0; i < forms_.size(); ++i)
+    if (forms_.size() > UINT32_MAX) throw std::length_error("too many placeholders");
+    for (Index i = 0; i < forms_.size(); ++i)
       if (forms_[i].address >= 0) order_.push_back(i);
     std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return forms_[a].address < forms_[b].address; });
+                     [&](Index a, Index b) { return forms_[a].address < forms_[b].address; });
     position_.assign(forms_.size(), 0);
     addresses_.reserve(order_.size());
     tree_ = GrowthTree(order_.size());
-    for (std::size_t k = 0; k < order_.size(); ++k) {
+    for (Index k = 0; k < order_.size(); ++k) {
       position_[order_[k]] = k;
       addresses_.push_back(forms_[order_[k]].address);
       tree_.Add(k, Growth(forms_[order_[k]].form));
     }
-    for (const std::size_t i : order_)
+    for (const Index i : order_)
       if (Checked(forms_[i])) relative_.push_back(i);
     relativeAddresses_.reserve(relative_.size());
-    for (const std::size_t i : relative_) relativeAddresses_.push_back(forms_[i].address);
+    for (const Index i : relative_) relativeAddresses_.push_back(forms_[i].address);
   }
 
   // Sizes only grow, and a form grows at most twice, so this ends. After the first round the
   // work stays proportional to the forms whose span holds a lengthening.
   ReachCheckOutcome Run() {
     ReachCheckOutcome outcome;
-    std::vector<std::size_t> due(relative_.size());  // positions in relative_, ascending
-    for (std::size_t k = 0; k < due.size(); ++k) due[k] = k;
+    std::vector<Index> due(relative_.size());  // positions in relative_, ascending
+    for (Index k = 0; k < due.size(); ++k) due[k] = k;
     std::int64_t window = 0;
     while (!due.empty()) {
       ++outcome.rounds;
       std::vector<std::int64_t> grownAt;  // ascending, as the round goes
-      for (const std::size_t k : due) {
+      for (const Index k : due) {
         const std::size_t steps = LengthenUntilItReaches(relative_[k]);
         outcome.lengthened += steps;
         if (steps > 0) grownAt.push_back(relativeAddresses_[k]);
@@ -97,7 +104,7 @@ class ReachCheck {
   // address matters only to the relative forms no further from it than their own span.
   std::int64_t LongestSpan() const {
     std::int64_t longest = 0;
-    for (const std::size_t i : relative_) {
+    for (const Index i : relative_) {
       if (!Checked(forms_[i])) continue;
       const std::int64_t span = static_cast<std::int64_t>(forms_[i].target) - forms_[i].address;
       longest = std::max(longest, span < 0 ? -span : span);
@@ -108,12 +115,12 @@ class ReachCheck {
   // The forms still relative whose span holds an address where a form grew (ascending), each
   // once, as positions in relative_, ascending. Only forms within `window` of such an address
   // can hold it.
-  std::vector<std::size_t> FormsAround(const std::vector<std::int64_t>& grownAt, std::int64_t window) const {
-    std::vector<std::size_t> around;
-    std::size_t k = 0;
+  std::vector<Index> FormsAround(const std::vector<std::int64_t>& grownAt, std::int64_t window) const {
+    std::vector<Index> around;
+    Index k = 0;
     for (const std::int64_t address : grownAt) {
       k = std::max(k, FirstRelativeAtOrAbove(address - window));
-      for (const std::size_t end = FirstRelativeAtOrAbove(address + window + 1); k < end; ++k)
+      for (const Index end = FirstRelativeAtOrAbove(address + window + 1); k < end; ++k)
         if (Checked(forms_[relative_[k]]) && SpanHoldsAny(forms_[relative_[k]], grownAt)) around.push_back(k);
     }
     return around;
@@ -128,13 +135,13 @@ class ReachCheck {
     return first != addresses.end() && *first < high;
   }
 
-  std::size_t FirstRelativeAtOrAbove(std::int64_t address) const {
-    return static_cast<std::size_t>(std::lower_bound(relativeAddresses_.begin(), relativeAddresses_.end(), address) -
+  Index FirstRelativeAtOrAbove(std::int64_t address) const {
+    return static_cast<Index>(std::lower_bound(relativeAddresses_.begin(), relativeAddresses_.end(), address) -
                                     relativeAddresses_.begin());
   }
 
-  std::size_t FirstAtOrAbove(std::int64_t address) const {
-    return static_cast<std::size_t>(std::lower_bound(addresses_.begin(), addresses_.end(), address) -
+  Index FirstAtOrAbove(std::int64_t address) const {
+    return static_cast<Index>(std::lower_bound(addresses_.begin(), addresses_.end(), address) -
                                     addresses_.begin());
   }
 
@@ -145,8 +152,8 @@ class ReachCheck {
   // A skip instruction skips exactly one instruction, however many words that one has; what
   // lies between the skip and its label must therefore still be written as one instruction.
   bool SkipsOneInstruction(const PlacedForm& placed) const {
-    const std::size_t end = FirstAtOrAbove(placed.target);
-    for (std::size_t k = FirstAtOrAbove(static_cast<std::int64_t>(placed.address) + 1); k < end; ++k)
+    const Index end = FirstAtOrAbove(placed.target);
+    for (Index k = FirstAtOrAbove(static_cast<std::int64_t>(placed.address) + 1); k < end; ++k)
       if (FormInstructions(forms_[order_[k]].form) != 1) return false;
     return true;
   }
@@ -172,11 +179,11 @@ class ReachCheck {
   }
 
   std::vector<PlacedForm>& forms_;
-  std::vector<std::size_t> order_;     // indices of forms_ with an address, by listing address
-  std::vector<std::size_t> position_;  // index of forms_ -> its position in order_
-  std::vector<std::int64_t> addresses_;
-  std::vector<std::size_t> relative_;  // indices of the forms checked at the start, by listing address
-  std::vector<std::int64_t> relativeAddresses_;
+  std::vector<Index> order_;     // indices of forms_ with an address, by listing address
+  std::vector<Index> position_;  // index of forms_ -> its position in order_
+  std::vector<std::int32_t> addresses_;
+  std::vector<Index> relative_;  // indices of the forms checked at the start, by listing address
+  std::vector<std::int32_t> relativeAddresses_;
   GrowthTree tree_;
 };
 
