@@ -137,12 +137,11 @@ class ReachCheck {
 
   Index FirstRelativeAtOrAbove(std::int64_t address) const {
     return static_cast<Index>(std::lower_bound(relativeAddresses_.begin(), relativeAddresses_.end(), address) -
-                                    relativeAddresses_.begin());
+                              relativeAddresses_.begin());
   }
 
   Index FirstAtOrAbove(std::int64_t address) const {
-    return static_cast<Index>(std::lower_bound(addresses_.begin(), addresses_.end(), address) -
-                                    addresses_.begin());
+    return static_cast<Index>(std::lower_bound(addresses_.begin(), addresses_.end(), address) - addresses_.begin());
   }
 
   // Where an instruction or label at a listing address ends up once the placeholders before
