@@ -102,8 +102,12 @@ class TStringList {
       prefaultedCapacity_ = chars_.capacity();
       prefaulted_ = chars_.size();
     }
-    if (end > chars_.capacity() || chars_.capacity() < PrefaultFrom) {
-      prefaulted_ = end;  // a reallocation or a small list: nothing to ask for now
+    if (end > chars_.capacity()) {
+      prefaulted_ = end;  // a reallocation comes first: asked for at the next text
+      return;
+    }
+    if (chars_.capacity() < PrefaultFrom) {
+      prefaulted_ = chars_.capacity();  // a small list: nothing to ask for until it grows
       return;
     }
     const std::size_t upTo = std::min(chars_.capacity(), std::max(end, prefaulted_ + PrefaultStretch));
