@@ -18,7 +18,8 @@ using namespace e2e;
 constexpr const char* kCompilerHeader = " LIST  P = 18F452, R = DEC";
 
 // Characters and strings are data: 'a', the RETLW table's 'x' and 'y' and the bytes of
-// "Hello" reach RAM as written, so an upper-cased quote changes RAM.
+// "Hello" reach RAM as written, so an upper-cased quote changes RAM; so does a quoted tab
+// that comes back as the blanks the listing shows it as.
 constexpr const char* kQuotedProgram = R"asm(; quoted: characters and strings in RAM
 STATUS EQU 0xFD8
 POSTINC0 EQU 0xFEE
@@ -61,9 +62,9 @@ COPY EQU $
     NOP;@USE@_TGOTO 0,STATUS,2,COPY,0
 DONE BRA DONE
 GREETING EQU $
-    db "Hello",0
-    END
-)asm";
+)asm"
+                                          "\tdb \"Hello\t!\",0\n"
+                                          "    END\n";
 
 // Every number is decimal only by the LIST directive (gpasm's own radix is hexadecimal):
 // without it the loop would run 16 times and store 16.
@@ -193,8 +194,8 @@ const IdiomCase kCases[] = {
     {"quoted characters and strings",
      kCompilerHeader,
      kQuotedProgram,
-     {{"    MOVLW 'a'"}, {"    ADDWF PCL,F,0", "    RETLW 'x'", "    RETLW 'y'"}, {"    DB \"Hello\",0"}},
-     {{0x020, 'a'}, {0x021, 'x'}, {0x022, 'y'}, {0x030, 'H'}, {0x031, 'e'}, {0x034, 'o'}, {0x035, 0}}},
+     {{"    MOVLW 'a'"}, {"    ADDWF PCL,F,0", "    RETLW 'x'", "    RETLW 'y'"}, {"        DB \"Hello\t!\",0"}},
+     {{0x020, 'a'}, {0x021, 'x'}, {0x022, 'y'}, {0x030, 'H'}, {0x031, 'e'}, {0x034, 'o'}, {0x035, '\t'}, {0x037, 0}}},
     // Without its LIST line the new source has no processor, or reads 10 as sixteen.
     {"LIST with one blank",
      " list p=18f452, r=dec",

@@ -90,6 +90,44 @@ bool SameSourceText(std::string_view listed, std::string_view fileLine) {
   return i == listed.size();
 }
 
+std::string WithQuotedBlanksOf(std::string_view fileLine, std::string_view listed) {
+  if (fileLine.find('\t') == std::string_view::npos || !SameSourceText(listed, fileLine)) return std::string(listed);
+  std::string out;
+  out.reserve(listed.size());
+  std::size_t i = 0;
+  std::size_t j = 0;
+  char quote = 0;  // the quote the text stands in, 0 outside quotes
+  bool escaped = false;
+  bool comment = false;
+  while (j < fileLine.size()) {
+    const char c = fileLine[j];
+    if (!IsBlank(c)) {
+      out += c;  // as listed: SameSourceText has compared them
+      ++i;
+      ++j;
+      if (comment) continue;
+      if (quote != 0) {
+        if (escaped) escaped = false;
+        else if (c == '\\') escaped = true;
+        else if (c == quote) quote = 0;
+      } else if (c == ';') {
+        comment = true;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      }
+      continue;
+    }
+    const std::size_t fileRun = j;
+    while (j < fileLine.size() && IsBlank(fileLine[j])) ++j;
+    const std::size_t listedRun = i;
+    while (i < listed.size() && IsBlank(listed[i])) ++i;
+    if (quote != 0) out += fileLine.substr(fileRun, j - fileRun);
+    else out += listed.substr(listedRun, i - listedRun);
+    escaped = false;
+  }
+  return out;
+}
+
 std::string KeepMainSourceLines(std::string_view listing, const std::vector<std::string>& mainSource,
                                 const IncludedLinesOf& includedLines) {
   std::string out;
@@ -107,7 +145,12 @@ std::string KeepMainSourceLines(std::string_view listing, const std::vector<std:
       keep = keepObjectCode;
     }
     if (!keep) continue;
-    out += line.text;
+    if (program && !source.expansion && source.number >= 1 && source.number <= mainSource.size()) {
+      out += line.text.substr(0, line.text.size() - source.text.size());
+      out += WithQuotedBlanksOf(mainSource[source.number - 1], source.text);
+    } else {
+      out += line.text;
+    }
     out += line.end;
   }
   return out;

@@ -18,6 +18,12 @@ using IncludedLinesOf = std::function<const std::vector<std::string>*(const std:
 // sets another).
 bool SameSourceText(std::string_view listed, std::string_view fileLine);
 
+// `listed` with the blanks inside quotes ("..." and '...') as `fileLine` has them. gpasm
+// lists a tab as blanks up to the next tab stop, but inside quotes a tab is data: a source
+// rewritten from the listing must keep it. `listed` is returned as it is unless it is
+// `fileLine` as SameSourceText compares them.
+std::string WithQuotedBlanksOf(std::string_view fileLine, std::string_view listed);
+
 // `listing` (wrapped lines already joined) with its program part, up to the symbol table,
 // holding each line of `mainSource` once, in order, and no line listed from an included file
 // or a macro's expansion, nor any repeat of a line. A listed line is matched against the files
@@ -26,6 +32,6 @@ bool SameSourceText(std::string_view listed, std::string_view fileLine);
 // false IF branch lists nothing; a file `includedLines` cannot give is taken as read up to the
 // next line that matches a file around it). A numbered line that matches no file is kept as it
 // is; further object-code lines go with their line; all other lines (reports, headings, the
-// symbol table and what follows) stay.
+// symbol table and what follows) stay. A kept line of the main file has its quoted tabs back.
 std::string KeepMainSourceLines(std::string_view listing, const std::vector<std::string>& mainSource,
                                 const IncludedLinesOf& includedLines);

@@ -198,4 +198,26 @@ TEST(MainSourceLinesTest, ComparesSourceTextAsGpasmListsIt) {
     EXPECT_EQ(SameSourceText(c.listed, c.file), c.same) << "[" << c.listed << "] [" << c.file << "]";
 }
 
+TEST(MainSourceLinesTest, GivesQuotedTabsBackAsTheFileHasThem) {
+  struct Case {
+    const char* listed;
+    const char* file;
+    const char* kept;
+  } cases[] = {
+      {"        DB \"A   B\", 0", "\tDB \"A\tB\", 0", "        DB \"A\tB\", 0"},
+      {"        MOVLW   '       '", "\tMOVLW\t'\t'", "        MOVLW   '\t'"},
+      {"        DB \"\\\"       \"", "\tDB \"\\\"\t\"", "        DB \"\\\"\t\""},  // an escaped quote
+      {"        DB \"it's  \"  ; a b", "\tDB \"it's\t\"\t; a\tb", "        DB \"it's\t\"  ; a b"},
+      {"        NOP     ; \"a      b\"", "\tNOP\t; \"a\tb\"", "        NOP     ; \"a      b\""},  // a comment
+      {"    DB \" \"", "    DB \" \"", "    DB \" \""},   // no tab
+      {"    DB \"A B\"", "\tDB \"A\tC\"", "    DB \"A B\""},  // not the file's line
+      {"        DB \"A       \"", "\tDB \"A \t\"", "        DB \"A \t\""},  // a blank and a tab
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithQuotedBlanksOf(c.file, c.listed), c.kept) << c.file;
+
+  const std::vector<std::string> main = {"\tDB \"A\tB\""};
+  EXPECT_EQ(KeepMainSourceLines(Listed("000000 2041 0042", 1, "        DB \"A     B\"") + "\n", main, {}),
+            Listed("000000 2041 0042", 1, "        DB \"A\tB\"") + "\n");
+}
+
 }  // namespace
