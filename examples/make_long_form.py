@@ -33,12 +33,16 @@ def long_form(line):
 
 def main():
     source, target = sys.argv[1], sys.argv[2]
-    with open(source) as f:
-        lines = f.read().splitlines()
+    # Bytes pass through as they are (a comment or a string may hold any byte); lines end at
+    # LF, with or without CR.
+    with open(source, encoding="latin-1", newline="") as f:
+        lines = [line.rstrip("\r") for line in f.read().split("\n")]
+    if lines and lines[-1] == "":
+        lines.pop()
     out = ["; Long-form twin of %s: every placeholder written out in its longest form." % source.split("/")[-1]]
     for line in lines:
         out.extend(long_form(line))
-    with open(target, "w") as f:
+    with open(target, "w", encoding="latin-1") as f:
         f.write("\n".join(out) + "\n")
 
 
