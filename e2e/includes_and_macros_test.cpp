@@ -147,4 +147,36 @@ TEST_F(IncludesAndMacrosEndToEnd, RewrittenSourceHoldsTheProgramOnceAndRunsLikeI
   }
 }
 
+// A file of the program's own that holds placeholders itself: the optimiser rewrites only the
+// placeholders the listing shows, so the file's lines take the place of its include directive
+// in the rewritten source. Left in the file, its placeholder would stay a NOP and COUNT_SUB
+// would never run.
+TEST_F(IncludesAndMacrosEndToEnd, IncludedFileWithPlaceholdersIsRewrittenInPlaceOfItsDirective) {
+  const char* const callsName = "PROG_CALLS.INC";
+  const std::string directive = std::string("#include \"") + callsName + "\"";
+  const std::string program = JoinLines({" LIST  P = 18F452, R = DEC", "    ORG 0", "    NOP;@USE@_GOTO MAIN", directive,
+                                         "MAIN EQU $", "    CLRF 0x020,0", "    NOP;@USE@_CALL CALLER",
+                                         "    NOP;@USE@_CALL CALLER", "FINISHED BRA FINISHED", "COUNT_SUB EQU $",
+                                         "    INCF 0x020,F,0", "    RETURN 0", "    END"});
+  for (int level = 1; level <= 3; ++level) {
+    const std::string where = "level " + std::to_string(level);
+    TempFolder folder;
+    WriteFile(folder / callsName, JoinLines({"CALLER EQU $", "    NOP;@USE@_CALL COUNT_SUB", "    RETURN 0"}));
+    WriteFile(folder / "prog.S", program);
+    std::vector<std::string> args = kAssemblerOptions;
+    args.push_back("prog.S");
+    const RunOutput first = RunProgramIn(folder, folder.Path(), MpasmWinPath(), args);
+    ASSERT_TRUE(first.result.Succeeded()) << where << ": " << first.output;
+    const RunOutput run =
+        RunProgramIn(folder, folder.Path(), OptimiserPath(), {"-i" + IncludesDir(), "-l" + std::to_string(level), "prog.LST"});
+    ASSERT_TRUE(run.result.Succeeded()) << where << ": " << run.output;
+
+    const std::vector<std::string> rewritten = Lines(ReadFile(folder / "prog.S"));
+    EXPECT_FALSE(HasLine(rewritten, AsRewritten(directive))) << where;
+    EXPECT_TRUE(HasLine(rewritten, "CALLER EQU $")) << where;
+    const SimulatorRun optimised = Simulate(folder, folder / "prog.cod", kStop);
+    EXPECT_EQ(RamByte(optimised.ram, 0x020), 2) << where << ": COUNT_SUB runs once a call\n" << optimised.output;
+  }
+}
+
 }  // namespace

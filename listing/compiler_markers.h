@@ -10,6 +10,10 @@ constexpr std::string_view InlineBlockEnd = ";[E@I@ASM]";
 constexpr std::string_view CallPlaceholder = "NOP;@USE@_CALL";
 constexpr std::string_view JumpPlaceholder = "NOP;@USE@_GOTO";
 constexpr std::string_view BitTestPlaceholder = "NOP;@USE@_TGOTO";
+// Every placeholder's text begins with one of these: the markers above, or a bracketed one
+// that names its instruction ("NOP;[CALL@]" to "NOP;[BNC@]").
+constexpr std::string_view ChosenFormPlaceholderStart = "NOP;@USE@_";
+constexpr std::string_view NamedFormPlaceholderStart = "NOP;[";
 
 // Listing markers: compiler comment blocks, and the variable listing's bounds.
 constexpr std::string_view CommentBlockStart = ";[START@OF@BLOCK]";

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "listing/compiler_markers.h"
+#include "listing/scanner.h"
 #include "tools/mpasmwin/include_files.h"
 #include "tools/mpasmwin/listing_fields.h"
 
@@ -9,10 +11,39 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool BeginsWithUpper(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i)
+    if (UpperAscii(text[i]) != start[i]) return false;
+  return true;
+}
+
+// Whether a line of the file, or of a file it includes, is a placeholder of the compiler's,
+// in any letter case. Includes are followed a few deep, which also ends a file including itself.
+bool HoldsPlaceholder(const std::vector<std::string>& lines, const IncludedLinesOf& includedLines, int depth = 0) {
+  constexpr int DeepestInclude = 8;
+  for (const std::string& line : lines) {
+    std::string_view text = line;
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    if (BeginsWithUpper(text, ChosenFormPlaceholderStart) || BeginsWithUpper(text, NamedFormPlaceholderStart))
+      return true;
+    if (depth >= DeepestInclude) continue;
+    if (const std::optional<std::string> name = IncludedName(line)) {
+      const std::vector<std::string>* inner = includedLines(*name);
+      if (inner != nullptr && HoldsPlaceholder(*inner, includedLines, depth + 1)) return true;
+    }
+  }
+  return false;
+}
+
 // A file being read while gpasm lists it.
 struct Frame {
   const std::vector<std::string>* lines;  // nullptr: a file MpasmWin cannot read
   std::size_t next = 1;                   // the number of the line gpasm lists next
+  // Whether its lines stay: the main file's, and those of a file included where they stay
+  // that holds placeholders. The optimiser rewrites the placeholders it finds in the listing,
+  // so such a file's lines take the place of its include directive in the new source.
+  bool own = false;
 
   bool Readable() const { return lines != nullptr; }
   // Nothing of it listed so far: an include directive in a false IF branch, or one that gpasm
@@ -30,12 +61,14 @@ class FileStack {
  public:
   FileStack(const std::vector<std::string>& mainSource, const IncludedLinesOf& includedLines)
       : includedLines_(includedLines) {
-    frames_.push_back({&mainSource, 1});
+    frames_.push_back({&mainSource, 1, true});
   }
 
-  // Whether the listed line stays: a line of the main file listed for the first time, or a
-  // line that no file holds where it stands (kept as gpasm listed it).
-  bool Keep(const ListedSource& source) {
+  // Whether the listed line stays: a line of the main file (or of a file whose lines stay)
+  // listed for the first time, or a line that no file holds where it stands (kept as gpasm
+  // listed it). `fileLine` is set to the file's line when a file holds it.
+  bool Keep(const ListedSource& source, const std::string*& fileLine) {
+    fileLine = nullptr;
     if (source.expansion) return false;
     // The innermost file whose next line it is. gpasm lists a WHILE loop's lines once a pass:
     // a line already seen is a repeat, taken by the innermost file, or by a file around files
@@ -45,7 +78,7 @@ class FileStack {
       Frame& frame = frames_[k];
       if (frame.HasLine(source) && (source.number == frame.next || (source.number < frame.next && innerUnread))) {
         frames_.resize(k + 1);  // the files inside it have ended
-        return Take(source);
+        return Take(source, fileLine);
       }
       innerUnread = innerUnread && frame.Unread();
     }
@@ -54,14 +87,20 @@ class FileStack {
   }
 
  private:
-  bool Take(const ListedSource& source) {
+  bool Take(const ListedSource& source, const std::string*& fileLine) {
     Frame& frame = frames_.back();
     if (source.number != frame.next) return false;  // a repeat
     ++frame.next;
-    const bool inMain = frames_.size() == 1;
-    if (!inMain && frame.next > frame.lines->size()) frames_.pop_back();  // its last line
-    if (const std::optional<std::string> name = IncludedName(source.text)) frames_.push_back({includedLines_(*name), 1});
-    return inMain;
+    const bool own = frame.own;
+    fileLine = &(*frame.lines)[source.number - 1];
+    if (frames_.size() > 1 && frame.next > frame.lines->size()) frames_.pop_back();  // its last line
+    if (const std::optional<std::string> name = IncludedName(source.text)) {
+      const std::vector<std::string>* lines = includedLines_(*name);
+      const bool itsLinesStay = own && lines != nullptr && HoldsPlaceholder(*lines, includedLines_);
+      frames_.push_back({lines, 1, itsLinesStay});
+      if (itsLinesStay) return false;  // the file's lines stand in its place
+    }
+    return own;
   }
 
   std::vector<Frame> frames_;
@@ -139,15 +178,16 @@ std::string KeepMainSourceLines(std::string_view listing, const std::vector<std:
     program = program && !StartsSymbolTable(line.text);
     bool keep = true;
     ListedSource source;
+    const std::string* fileLine = nullptr;
     if (program && ParseListedSource(line.text, source)) {
-      keep = keepObjectCode = files.Keep(source);
+      keep = keepObjectCode = files.Keep(source, fileLine);
     } else if (program && IsFurtherObjectCode(line.text)) {
       keep = keepObjectCode;
     }
     if (!keep) continue;
-    if (program && !source.expansion && source.number >= 1 && source.number <= mainSource.size()) {
+    if (fileLine != nullptr) {
       out += line.text.substr(0, line.text.size() - source.text.size());
-      out += WithQuotedBlanksOf(mainSource[source.number - 1], source.text);
+      out += WithQuotedBlanksOf(*fileLine, source.text);
     } else {
       out += line.text;
     }

@@ -26,7 +26,9 @@ std::string WithQuotedBlanksOf(std::string_view fileLine, std::string_view liste
 
 // `listing` (wrapped lines already joined) with its program part, up to the symbol table,
 // holding each line of `mainSource` once, in order, and no line listed from an included file
-// or a macro's expansion, nor any repeat of a line. A listed line is matched against the files
+// or a macro's expansion, nor any repeat of a line. An included file that holds placeholders
+// (itself or in a file it includes) is the exception: the optimiser rewrites only what the
+// listing shows, so the file's lines stay, in place of its include directive. A listed line is matched against the files
 // being read: the main file expects its line 1, 2, 3 and so on, and an include directive
 // matched in a file stands for the lines of its file, which gpasm lists next (an include in a
 // false IF branch lists nothing; a file `includedLines` cannot give is taken as read up to the
