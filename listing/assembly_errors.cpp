@@ -18,9 +18,7 @@ std::string_view SkipBlanksIn(std::string_view text) {
 
 // True when `text` begins with `upperWord` in any letter case; the rest is left in `text`.
 bool TakeWord(std::string_view& text, std::string_view upperWord) {
-  if (text.size() < upperWord.size()) return false;
-  for (std::size_t i = 0; i < upperWord.size(); ++i)
-    if (UpperAscii(text[i]) != upperWord[i]) return false;
+  if (!StartsWithUpperCased(text, upperWord)) return false;
   text.remove_prefix(upperWord.size());
   return true;
 }

@@ -90,12 +90,7 @@ constexpr std::string_view SectionStart = "SYMBOL";
 constexpr std::string_view SectionEnd = "MEMORY USAGE MAP";
 
 // The table's end is recognised in any letter case, its start only in upper case.
-bool IsSectionEnd(std::string_view line) {
-  if (line.size() < SectionEnd.size()) return false;
-  for (std::size_t i = 0; i < SectionEnd.size(); ++i)
-    if (UpperAscii(line[i]) != SectionEnd[i]) return false;
-  return true;
-}
+bool IsSectionEnd(std::string_view line) { return StartsWithUpperCased(line, SectionEnd); }
 
 // The assembler writes a value in hexadecimal with leading zeros ("00000F80") and in decimal
 // otherwise; a second word that begins with neither a digit nor "00" is a repeated heading.

@@ -51,6 +51,13 @@ std::string_view FirstTokenOf(std::string_view text);
 // ASCII-only upper- and lower-casing: bytes of 128 and above stay as they are.
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Whether `text` begins with `upperPrefix` (upper case) in any letter case.
+inline bool StartsWithUpperCased(std::string_view text, std::string_view upperPrefix) {
+  if (text.size() < upperPrefix.size()) return false;
+  for (std::size_t i = 0; i < upperPrefix.size(); ++i)
+    if (UpperAscii(text[i]) != upperPrefix[i]) return false;
+  return true;
+}
 // Upper-cases `size` bytes at `text` in place, eight at a time.
 void UpperAsciiBytes(char* text, std::size_t size);
 inline void UpperAsciiInPlace(std::string& text) { UpperAsciiBytes(text.data(), text.size()); }

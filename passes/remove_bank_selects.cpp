@@ -37,10 +37,7 @@ bool IsInterveningLine(std::string_view upperLine) {
 // A first token that is MOVLB, in any letter case.
 bool IsBankSelectToken(std::string_view token) {
   constexpr std::string_view Movlb = "MOVLB";
-  if (token.size() != Movlb.size()) return false;
-  for (std::size_t i = 0; i < Movlb.size(); ++i)
-    if (UpperAscii(token[i]) != Movlb[i]) return false;
-  return true;
+  return token.size() == Movlb.size() && StartsWithUpperCased(token, Movlb);
 }
 
 }  // namespace

@@ -10,10 +10,7 @@ namespace {
 bool PartsWords(char c) { return static_cast<unsigned char>(c) < 33; }
 
 bool SameUpperCased(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (UpperAscii(word[i]) != upper[i]) return false;
-  return true;
+  return word.size() == upper.size() && StartsWithUpperCased(word, upper);
 }
 
 bool IsSkipMnemonic(std::string_view word) {

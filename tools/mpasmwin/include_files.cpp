@@ -22,13 +22,6 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
   return text;
 }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view upperPrefix) {
-  if (text.size() < upperPrefix.size()) return false;
-  for (std::size_t i = 0; i < upperPrefix.size(); ++i)
-    if (UpperAscii(text[i]) != upperPrefix[i]) return false;
-  return true;
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -40,7 +33,7 @@ std::optional<std::string> IncludedName(std::string_view sourceText) {
   constexpr std::string_view Keyword = "INCLUDE";
   std::string_view rest = SkipBlanks(sourceText);
   if (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
-  if (!StartsWithIgnoringCase(rest, Keyword)) return std::nullopt;
+  if (!StartsWithUpperCased(rest, Keyword)) return std::nullopt;
   rest.remove_prefix(Keyword.size());
   const bool blankAfterKeyword = !rest.empty() && IsBlank(rest.front());
   rest = SkipBlanks(rest);

@@ -11,13 +11,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool BeginsWithUpper(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i)
-    if (UpperAscii(text[i]) != start[i]) return false;
-  return true;
-}
-
 // Whether a line of the file, or of a file it includes, is a placeholder of the compiler's,
 // in any letter case. Includes are followed a few deep, which also ends a file including itself.
 bool HoldsPlaceholder(const std::vector<std::string>& lines, const IncludedLinesOf& includedLines, int depth = 0) {
@@ -25,7 +18,7 @@ bool HoldsPlaceholder(const std::vector<std::string>& lines, const IncludedLines
   for (const std::string& line : lines) {
     std::string_view text = line;
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    if (BeginsWithUpper(text, ChosenFormPlaceholderStart) || BeginsWithUpper(text, NamedFormPlaceholderStart))
+    if (StartsWithUpperCased(text, ChosenFormPlaceholderStart) || StartsWithUpperCased(text, NamedFormPlaceholderStart))
       return true;
     if (depth >= DeepestInclude) continue;
     if (const std::optional<std::string> name = IncludedName(line)) {
