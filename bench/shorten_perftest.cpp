@@ -40,7 +40,7 @@ struct Generated {
 // far (2,800 bytes) and missing.
 Generated GenerateListing(Run& run, int lines) {
   Generated generated;
-  TStringList& ListingLines = run.ListingLines;
+  ProgramLines& ListingLines = run.ListingLines;
   SymbolTable& SymbolList = run.SymbolList;
   ListingLines.Clear();
   SymbolList.Clear();

@@ -21,14 +21,14 @@ using fuzz::Require;
 void CheckProgramLines(const Run& run) {
   Require(run.LineCount == run.ListingLines.Count(), "LineCount counts the kept lines");
   std::string upper;
-  for (std::string_view line : run.ListingLines) {
-    Require(line.size() >= SourceTextStart && line.size() <= FileLineLimit, "a kept line holds 28 to 349 characters");
-    const unsigned char first = static_cast<unsigned char>(line.front());
-    Require(first >= 32 && first < 128, "a kept line begins with a printable character");
-    Require(static_cast<unsigned char>(line.back()) > 32, "a kept line has no trailing blanks");
-    upper.assign(line);
-    UpperListingLineInPlace(upper.data(), upper.size());
-    Require(upper == line, "a kept line is upper-cased but for the source text's quoted text");
+  for (std::size_t i = 0; i < run.ListingLines.Count(); ++i) {
+    const std::string_view text = run.ListingLines.SourceText(i);
+    Require(text.size() <= FileLineLimit - SourceTextStart, "a kept source text holds at most 321 characters");
+    Require(text.empty() || static_cast<unsigned char>(text.back()) > 32, "a kept source text has no trailing blanks");
+    Require(text.find('\0') == std::string_view::npos, "a kept source text ends at a zero byte");
+    upper.assign(text);
+    UpperCodeInPlace(upper.data(), upper.size());
+    Require(upper == text, "a kept source text is upper-cased but for its quoted text");
   }
 }
 

@@ -83,15 +83,13 @@ void CheckLine(std::string_view line, std::string_view previousLine) {
   Require(scanner.Token() == FirstTokenOf(line), "FirstTokenOf reads what the scanner reads");
   CheckTokens(scanner);
 
-  TStringList lines;
+  ProgramLines lines;
   lines.Add(line);
   Scanner source;
   const std::int32_t address = source.LoadSourceText(lines, 0);
   Require(source.Line() == ListingSourceText(line), "ListingSourceText is what LoadSourceText loads");
-  Scanner whole;
-  Require(whole.LoadListingLine(lines, 0) == address, "the source text keeps its line's address");
-  Require(address == -1 || (whole.LineBuffer[0] == '0' || whole.LineBuffer[0] == '1'), "only 0 or 1 starts an address");
-  HexToInt(whole.LineBuffer);
+  Require(address == -1 || (line[0] == '0' || line[0] == '1'), "only 0 or 1 starts an address");
+  Require(address == -1 || address == HexToInt(std::string(line).c_str()), "an address is the line's leading hex digits");
   DecimalPrefix(line);
 
   // The first words of this line and of the line before, searched in this line.

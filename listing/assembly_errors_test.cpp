@@ -9,7 +9,7 @@
 #include "listing/listing_reader.h"
 #include "listing/run.h"
 #include "listing/symbol_table.h"
-#include "platform/platform_test_support.h"
+#include "listing/listing_test_support.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(CheckAssemblyErrorsTest, TheReadersTakeWhatTheChecksPassGathered) {
   ASSERT_TRUE(ReadSymbolTable(*this));
   ASSERT_TRUE(ReadListing(*this));
   EXPECT_EQ(SymbolList.LookupSymbol("START"), 0);
-  EXPECT_EQ(ListingLines.Items(), std::vector<std::string>{"000000 0E01           00001     MOVLW 1"});
+  EXPECT_EQ(ListingLines.Items(), KeptOf({"000000 0E01           00001     MOVLW 1"}));
   // Taken once: the next stage's readers read the listing anew.
   EXPECT_FALSE(ReadSymbolTable(*this));
   EXPECT_EQ(Failure.cause, "cannot open: No such file or directory");

@@ -175,20 +175,21 @@ class PassOverLines {
     }
   }
 
-  // The line is judged where it is kept, upper-cased in place, and taken back when not kept.
+  // The line is judged upper-cased, and what the passes read of it is kept when it is taken.
   void TakeProgramLine(std::string_view line) {
     line = TrimEnd(line);
-    char* upper = run_.ListingLines.Append(line);
-    UpperListingLineInPlace(upper, line.size());
-    const LineVerdict verdict = JudgeListingLine(std::string_view(upper, line.size()));
+    upper_.assign(line);
+    UpperListingLineInPlace(upper_.data(), upper_.size());
+    const LineVerdict verdict = JudgeListingLine(upper_);
     if (verdict == LineVerdict::EndOfProgram) programEnded_ = true;
-    if (verdict != LineVerdict::Take) run_.ListingLines.RemoveLast();
+    if (verdict == LineVerdict::Take) run_.ListingLines.Add(upper_);
   }
 
   Run& run_;
   Scanner scanner_;
   ProgramMemoryCount code_;
   std::string entry_;
+  std::string upper_;
   TableState table_ = TableState::Searching;
   bool programEnded_ = false;
 };
@@ -203,7 +204,7 @@ void Pass(Run& run) {
     return;
   }
   // A kept line holds 28 characters or more and a line feed: the file's size bounds both the
-  // lines and their characters. Reserved room that is never filled costs no memory.
+  // lines and their source texts. Reserved room that is never filled costs no memory.
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(run.ListingFileName, error);
   if (!error)

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "listing/run.h"
-#include "platform/platform_test_support.h"
+#include "listing/listing_test_support.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // `text` starting at the given 1-based column of a listing line.
 std::string AtColumn(std::size_t column, const std::string& text) { return std::string(column - 1, ' ') + text; }
@@ -34,7 +32,7 @@ TEST_F(ListingReaderTest, KeepAndDropRulesAtTheirBoundaries) {
   struct Case {
     const char* what;
     std::string line;
-    const char* kept;  // the entry the line becomes; nullptr: dropped
+    const char* kept;  // the line as kept (its address and source text); nullptr: dropped
   } cases[] = {
       {"27 characters", std::string(27, 'x'), nullptr},
       {"28 characters", std::string(28, 'x'), "XXXXXXXXXXXXXXXXXXXXXXXXXXXX"},
@@ -95,7 +93,7 @@ TEST_F(ListingReaderTest, KeepAndDropRulesAtTheirBoundaries) {
   for (const Case& c : cases) {
     ASSERT_TRUE(ReadFrom(c.line + "\n")) << c.what;
     const Lines expected = c.kept ? Lines{c.kept} : Lines{};
-    EXPECT_EQ(ListingLines.Items(), expected) << c.what;
+    EXPECT_EQ(ListingLines.Items(), KeptOf(expected)) << c.what;
     EXPECT_EQ(LineCount, expected.size()) << c.what;
   }
 }
@@ -121,7 +119,7 @@ TEST_F(ListingReaderTest, ReadingEndsAtTheSymbolTableOrTheEndOfTheFile) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(ReadFrom(c.bytes)) << c.what;
-    EXPECT_EQ(ListingLines.Items(), c.lines) << c.what;
+    EXPECT_EQ(ListingLines.Items(), KeptOf(c.lines)) << c.what;
     EXPECT_EQ(LineCount, c.lines.size()) << c.what;
   }
 }
@@ -129,7 +127,7 @@ TEST_F(ListingReaderTest, ReadingEndsAtTheSymbolTableOrTheEndOfTheFile) {
 TEST_F(ListingReaderTest, ReadingTwiceGivesTheSameLines) {
   const std::string listing = WithPrefix("000000 0E05", "MOVLW 5") + "\n" + WithPrefix("000002 6E01", "MOVWF 1") + "\n";
   ASSERT_TRUE(ReadFrom(listing));
-  const Lines first = ListingLines.Items();
+  const auto first = ListingLines.Items();
   ASSERT_TRUE(ReadFrom(listing));
   EXPECT_EQ(ListingLines.Items(), first);
   EXPECT_EQ(LineCount, 2u);

@@ -29,6 +29,13 @@ inline std::string ListingLine(std::int32_t address, std::string_view source) {
   return std::string(prefix, SourceTextStart) + std::string(source);
 }
 
+// What the listing reader keeps of each listing line given, to compare with what it kept.
+inline std::vector<std::pair<std::int32_t, std::string>> KeptOf(const Lines& listingLines) {
+  ProgramLines kept;
+  for (const std::string& line : listingLines) kept.Add(line);
+  return kept.Items();
+}
+
 // The lines joined as the program writes its files: each one followed by CR LF.
 inline std::string JoinCrLf(const Lines& lines) {
   std::string text;

@@ -8,9 +8,9 @@
 
 #include "listing/listing_pass.h"
 #include "listing/pending_source.h"
+#include "listing/program_lines.h"
 #include "listing/run_failure.h"
 #include "listing/symbol_table.h"
-#include "platform/string_list.h"
 
 // What a run did, counted as the passes do their work, for the summary a completed run shows.
 struct RunTally {
@@ -39,10 +39,10 @@ struct Run {
   // final distance asks, instead of being chosen within margins of the listing's distances.
   bool RelaxToReach = false;
 
-  // The listing of the current stage: its symbol table and its kept program lines,
-  // upper-cased and without trailing blanks.
+  // The listing of the current stage: its symbol table and its kept program lines (address
+  // and source text, upper-cased but for quoted text, without trailing blanks).
   SymbolTable SymbolList;
-  TStringList ListingLines;
+  ProgramLines ListingLines;
   std::uint32_t LineCount = 0;
   // What the stage's one pass over the listing found, for the readers still to take it.
   ListingGathered Gathered;

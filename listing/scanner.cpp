@@ -13,6 +13,20 @@ std::string_view TrimControlEnd(std::string_view text) {
   return text;
 }
 
+// Hexadecimal digits from the start of `text`, up to the first other character.
+std::int32_t HexPrefix(std::string_view text) {
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    std::uint32_t digit;
+    if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    else break;
+    value = value * 16u + digit;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 std::uint32_t FindWordUpTo(std::string_view word, std::string_view line, std::uint32_t lastColumn) {
@@ -44,20 +58,7 @@ std::uint32_t FindText(std::string_view text, std::string_view line) {
   return pos == std::string_view::npos ? 0 : static_cast<std::uint32_t>(pos + 1);
 }
 
-std::int32_t HexToInt(const char* text) {
-  std::uint32_t value = 0;
-  if (text == nullptr) return 0;
-  for (; *text != '\0'; ++text) {
-    char c = *text;
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    else break;
-    value = value * 16u + digit;
-  }
-  return static_cast<std::int32_t>(value);
-}
+std::int32_t HexToInt(const char* text) { return text == nullptr ? 0 : HexPrefix(text); }
 
 std::uint32_t DecimalPrefix(std::string_view text) {
   std::uint32_t value = 0;
@@ -68,10 +69,10 @@ std::uint32_t DecimalPrefix(std::string_view text) {
   return value;
 }
 
-std::int32_t ParseListingLine(const char* line) {
-  if (line == nullptr || (line[0] != '0' && line[0] != '1')) return -1;
-  // The address field ends at the first blank, where HexToInt stops in any case.
-  return HexToInt(line);
+std::int32_t ParseListingLine(std::string_view line) {
+  if (line.empty() || (line[0] != '0' && line[0] != '1')) return -1;
+  // The address field ends at the first blank, where the digits end in any case.
+  return HexPrefix(line);
 }
 
 std::string_view ListingSourceText(std::string_view listingLine) {
@@ -253,21 +254,9 @@ void Scanner::SetLineBuffer(std::string_view text) {
   LineLength = static_cast<std::uint32_t>(std::min(text.find('\0'), text.size()));
 }
 
-std::int32_t Scanner::LoadListingLine(const TStringList& listingLines, std::uint32_t lineIndex) {
-  SetLineBuffer(TrimControlEnd(listingLines.Get(lineIndex)));
-  return ParseListingLine(LineBuffer);
-}
-
-std::int32_t Scanner::LoadSourceText(const TStringList& listingLines, std::uint32_t lineIndex) {
-  const std::int32_t address = LoadListingLine(listingLines, lineIndex);
-  if (LineLength < SourceTextStart) {
-    LineBuffer[0] = '\0';
-    LineLength = 0;
-    return address;
-  }
-  std::memmove(LineBuffer, LineBuffer + SourceTextStart, LineLength - SourceTextStart + 1);
-  LineLength -= static_cast<std::uint32_t>(SourceTextStart);
-  return address;
+std::int32_t Scanner::LoadSourceText(const ProgramLines& listingLines, std::uint32_t lineIndex) {
+  SetLineBuffer(listingLines.SourceText(lineIndex));
+  return listingLines.Address(lineIndex);
 }
 
 bool Scanner::FirstTokenIs(std::string_view text) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "listing/line_layout.h"
-#include "platform/string_list.h"
+#include "listing/program_lines.h"
 
 // 1-based column of the first blank-separated run of `line` equal to `word`, 0 when none.
 // Only the blank (code 32) separates; tabs and commas belong to the run they stand in.
@@ -39,7 +39,7 @@ std::int32_t HexToInt(const char* text);
 std::uint32_t DecimalPrefix(std::string_view text);
 
 // Address field of a listing line (from column 1 when it begins with 0 or 1), -1 otherwise.
-std::int32_t ParseListingLine(const char* line);
+std::int32_t ParseListingLine(std::string_view line);
 
 // The source text of a listing line as LoadSourceText gives it (column 29 onward, trailing
 // blanks and control characters removed), without touching a scanner.
@@ -96,11 +96,9 @@ class Scanner {
   // Puts `text` into LineBuffer (cut to 499 characters) and sets LineLength, which ends at a
   // zero byte in the text; ScanPos stays.
   void SetLineBuffer(std::string_view text);
-  // Loads entry `lineIndex` of `listingLines` (trailing codes below 33 removed) and returns
-  // its address, -1 when it has none. An index outside the list throws.
-  std::int32_t LoadListingLine(const TStringList& listingLines, std::uint32_t lineIndex);
-  // As LoadListingLine, then keeps only the source text: column 29 onward.
-  std::int32_t LoadSourceText(const TStringList& listingLines, std::uint32_t lineIndex);
+  // Loads the source text of line `lineIndex` of `listingLines` and returns the line's
+  // address, -1 when it has none. An index outside the list throws.
+  std::int32_t LoadSourceText(const ProgramLines& listingLines, std::uint32_t lineIndex);
 
   std::string_view Line() const { return std::string_view(LineBuffer, LineLength); }
   std::string_view Token() const { return TokenBuffer; }

@@ -147,7 +147,7 @@ TEST_F(ScannerTest, LoadSourceTextTakesColumn29On) {
       {prefix + "X", "X", 16},
   };
   for (const Case& c : cases) {
-    TStringList listingLines;
+    ProgramLines listingLines;
     listingLines.Add(c.entry);
     const std::int32_t LineAddress = LoadSourceText(listingLines, 0);
     EXPECT_EQ(std::string(LineBuffer), c.text) << c.entry;
@@ -157,9 +157,9 @@ TEST_F(ScannerTest, LoadSourceTextTakesColumn29On) {
 }
 
 TEST_F(ScannerTest, LoadingPastTheLastLineThrows) {
-  TStringList listingLines;
+  ProgramLines listingLines;
   listingLines.Add("0000 X");
-  EXPECT_THROW(LoadListingLine(listingLines, 1), std::out_of_range);
+  EXPECT_THROW(LoadSourceText(listingLines, 1), std::out_of_range);
 }
 
 TEST_F(ScannerTest, ListingSourceTextIsLoadSourceTextWithoutTheBuffers) {

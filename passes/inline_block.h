@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "listing/compiler_markers.h"
+#include "listing/program_lines.h"
 #include "listing/scanner.h"
-#include "platform/string_list.h"
 
 inline bool StartsInlineBlock(std::string_view sourceText) { return FindWord(InlineBlockStart, sourceText) != 0; }
 
@@ -20,7 +20,7 @@ struct InlineBlockWalk {
 // sourceText)`. The line after the start line is always read, so a block that starts on the
 // last line reads past the listing, which throws.
 template <typename InnerLine>
-InlineBlockWalk WalkInlineBlock(Scanner& scanner, const TStringList& listingLines, std::uint32_t lineCount,
+InlineBlockWalk WalkInlineBlock(Scanner& scanner, const ProgramLines& listingLines, std::uint32_t lineCount,
                                std::uint32_t start, InnerLine inner) {
   std::uint32_t index = start + 1;
   while (true) {

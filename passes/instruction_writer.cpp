@@ -142,11 +142,12 @@ PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t ta
   return NearConditionalJumpForm(reg, bit);
 }
 
-BitTestPlaceholders::BitTestPlaceholders(const TStringList& listingLines) {
-  for (std::string_view line : listingLines) {
-    if (line.find('@') == std::string_view::npos) continue;  // the marker holds one; most lines none
-    const std::int32_t address = ParseListingLine(line.data());
-    if (address >= 0 && FirstTokenOf(ListingSourceText(line)) == BitTestPlaceholder) addresses_.push_back(address);
+BitTestPlaceholders::BitTestPlaceholders(const ProgramLines& listingLines) {
+  for (std::size_t i = 0; i < listingLines.Count(); ++i) {
+    const std::string_view text = listingLines.SourceText(i);
+    if (text.find('@') == std::string_view::npos) continue;  // the marker holds one; most lines none
+    const std::int32_t address = listingLines.Address(i);
+    if (address >= 0 && FirstTokenOf(text) == BitTestPlaceholder) addresses_.push_back(address);
   }
   std::sort(addresses_.begin(), addresses_.end());
 }

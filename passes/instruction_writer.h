@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/program_lines.h"
 #include "listing/text_file.h"
-#include "platform/string_list.h"
 
 void WriteCall(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift);
@@ -66,7 +66,7 @@ struct BitTest {
 // ORG may come between).
 class BitTestPlaceholders {
  public:
-  explicit BitTestPlaceholders(const TStringList& listingLines);
+  explicit BitTestPlaceholders(const ProgramLines& listingLines);
   bool At(std::int64_t address) const;
 
  private:

@@ -161,7 +161,7 @@ TEST_F(InstructionWriterTest, NoSingleSkipOverABitTestPlaceholder) {
       {"no line after", {}, true},
   };
   for (const Case& c : cases) {
-    TStringList listing;
+    ProgramLines listing;
     listing.Add(ListingLine(0x100, "    NOP;@USE@_TGOTO 1,PORTB,3,L1"));
     for (const std::string& line : c.listing) listing.Add(line);
     // The listing addresses count, not the shifted ones.

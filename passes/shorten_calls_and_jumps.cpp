@@ -147,7 +147,7 @@ class ShortenedSource : public PendingSource {
         ++nextPlaceholder;
         continue;
       }
-      out.WriteLine(ListingSourceText(run.ListingLines.Get(index)));
+      out.WriteLine(run.ListingLines.SourceText(index));
     }
     out.WriteLine("    END");
   }
@@ -196,7 +196,7 @@ class PlanWalk {
     LineIndex = 0;
     do {
       // Every marker holds an '@': most lines are settled by one search, without a copy.
-      if (ListingSourceText(run_.ListingLines.Get(LineIndex)).find('@') == std::string_view::npos) {
+      if (run_.ListingLines.SourceText(LineIndex).find('@') == std::string_view::npos) {
         ++LineIndex;
         ShowLineProgress(progress_, LineIndex);
         continue;

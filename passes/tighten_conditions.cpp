@@ -50,7 +50,7 @@ class ConditionWalk {
  private:
   void Step() {
     // Only a block start or a bit test asks for more than writing the line as it stands.
-    const std::string_view text = ListingSourceText(run_.ListingLines.Get(LineIndex));
+    const std::string_view text = run_.ListingLines.SourceText(LineIndex);
     if (!StartsInlineBlock(text) && text.find("BTFS") == std::string_view::npos) {
       writer_.WriteLine(text);
       ++LineIndex;
@@ -106,7 +106,7 @@ class ConditionWalk {
   // back is short.
   bool InShadowOfSkip(std::uint32_t index) const {
     while (index-- > 0) {
-      const SkipLineKind kind = ClassifySkipLine(ListingSourceText(run_.ListingLines.Get(index)));
+      const SkipLineKind kind = ClassifySkipLine(run_.ListingLines.SourceText(index));
       if (kind != SkipLineKind::PassedOver) return kind == SkipLineKind::SkipInstruction;
     }
     return false;
