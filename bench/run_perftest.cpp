@@ -5,9 +5,9 @@
 // optimiser alone: reading each listing once, writing the source once per assembly, and
 // tidying the listing. Part of that stays whatever the optimiser does: starting the process,
 // starting the assembler twice, and syncing three files to disk before they are renamed into
-// place. The fixed part is measured on a program of one block; what syncing the larger files
-// adds is measured on files of their sizes. The rest, the optimiser's own work, is set against
-// one gpasm run. Memory is the peak resident size above the program's at its start, and above
+// place. The time the syncs and renames take is timed in the runs by strace; the fixed part
+// without them is measured on a program of one block. The rest, the optimiser's own work, is
+// set against one gpasm run. Memory is the peak resident size above the program's at its start, and above
 // the fixed part's peak, which holds the code and buffers every run touches.
 // Targets: own work at most 10 % of one gpasm run; memory at most 1.5 x the listing.
 //
@@ -108,14 +108,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-std::string FindGpasm() {
-  std::stringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':'))
-    if (::access((folder + "/gpasm").c_str(), X_OK) == 0) return folder + "/gpasm";
-  return std::string();
-}
-
 // A folder holding a program of `blocks` blocks, assembled once: pristine.S and pristine.LST
 // are copied to prog.S and prog.LST before each run, and fake/MpasmWin exits at once.
 struct Workbench {
@@ -183,6 +175,43 @@ double MedianSeconds(const std::vector<std::string>& argv, int rounds) {
   return Median(times);
 }
 
+std::string FindOnPath(const std::string& name) {
+  std::stringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':'))
+    if (::access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
+  return std::string();
+}
+
+// The time a level-3 run on the workbench's program spends in the calls that replace its
+// files safely (fdatasync and rename: the data written out, the old file freed), as strace
+// times them; the median of the rounds' sums, or -1 without strace. Only those calls are
+// traced, so the rest of the run goes at its own speed. What a sync writes depends on what the
+// file system holds unwritten, the copies of the program's files just made among it, as it
+// holds the assembler's fresh output in a build.
+double ReplacementSeconds(const std::string& strace, const std::string& optimiser, const Workbench& bench) {
+  if (strace.empty()) return -1;
+  const std::string trace = bench.folder + "/strace.txt";
+  std::vector<double> sums;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const char* name : {"LST", "S"})
+      fs::copy_file(bench.folder + "/pristine." + name, bench.folder + "/prog." + name,
+                    fs::copy_options::overwrite_existing);
+    if (RunTimed({strace, "-f", "--seccomp-bpf", "-T", "-e", "trace=fdatasync,fsync,rename,renameat,renameat2", "-o",
+                  trace, optimiser, "-l3", "-i" + bench.folder + "/fake", bench.folder + "/prog.LST"})
+            .status != 0)
+      return -1;
+    std::ifstream in(trace);
+    double sum = 0;
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t open = line.rfind('<');
+      if (open != std::string::npos && line.back() == '>') sum += std::atof(line.c_str() + open + 1);
+    }
+    sums.push_back(sum);
+  }
+  return Median(sums);
+}
+
 // What syncing a file of `bytes` bytes to the disk takes here, as the optimiser does before
 // each rename.
 double SyncSeconds(const std::string& folder, std::size_t bytes) {
@@ -202,7 +231,7 @@ double SyncSeconds(const std::string& folder, std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string gpasm = FindGpasm();
+  const std::string gpasm = FindOnPath("gpasm");
   if (gpasm.empty()) {
     std::fprintf(stderr, "gpasm not found; install gputils (apt-get install gputils)\n");
     return 1;
@@ -223,21 +252,25 @@ int main(int argc, char** argv) {
               "(/bin/true) %.1f ms, one sync of a small file %.1f ms\n",
               1000 * MedianSeconds({optimisers.front(), "-l255", benches[0].folder + "/prog.LST"}, kRounds),
               1000 * MedianSeconds({"/bin/true"}, kRounds), 1000 * smallSync);
-  // A level-3 run syncs the source twice and the listing once; what the larger files add to the
-  // small files' syncs of the fixed part stays too, and is no work of the optimiser's own.
-  std::vector<double> syncs(benches.size());
-  for (std::size_t i = 1; i < benches.size(); ++i)
-    syncs[i] = SyncSeconds(work, benches[i].listingBytes) + 2 * SyncSeconds(work, benches[i].sourceBytes) -
-               3 * smallSync;
+  // A level-3 run replaces the source twice and the listing once, each after a sync. Without
+  // strace to time that in the runs, it is estimated from syncs of fresh files of their sizes.
+  const std::string strace = FindOnPath("strace");
+  if (strace.empty()) std::printf("strace not found: the files' replacement is estimated from syncs alone\n");
+  const auto replacement = [&](const std::string& optimiser, const Workbench& bench) {
+    const double traced = ReplacementSeconds(strace, optimiser, bench);
+    if (traced >= 0) return traced;
+    return SyncSeconds(work, bench.listingBytes) + 2 * SyncSeconds(work, bench.sourceBytes);
+  };
   for (const std::string& optimiser : optimisers) {
     std::printf("\n%s\n", optimiser.c_str());
     RunFigures tiny;
     if (!Optimise(optimiser, benches[0], {}, tiny)) return 1;
+    const double tinyReplacement = replacement(optimiser, benches[0]);
     const long idleKiB = RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB;
-    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms and peaks at %ld KiB; the program "
-                "holds %ld KiB at its start\n",
-                1000 * tiny.seconds, tiny.peakKiB, idleKiB);
-    std::printf("  %-7s %-9s %-8s %-10s %-8s %-9s %-9s %-19s %-19s\n", "lines", "bytes", "run ms", "syncs ms",
+    std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms (%.1f ms of it replacing its files) "
+                "and peaks at %ld KiB; the program holds %ld KiB at its start\n",
+                1000 * tiny.seconds, 1000 * tinyReplacement, tiny.peakKiB, idleKiB);
+    std::printf("  %-7s %-9s %-8s %-10s %-8s %-9s %-9s %-19s %-19s\n", "lines", "bytes", "run ms", "replace ms",
                 "own ms", "gpasm ms", "own/gpasm", "memory above start", "above fixed part");
     for (std::size_t i = 1; i < benches.size(); ++i) {
       const Workbench& bench = benches[i];
@@ -248,18 +281,20 @@ int main(int argc, char** argv) {
                     figures))
         return 1;
       const double assembly = figures.assemblySeconds;
-      const double own = figures.seconds - tiny.seconds - syncs[i];
+      const double replacing = replacement(optimiser, bench);
+      const double own = figures.seconds - (tiny.seconds - tinyReplacement) - replacing;
       const auto perListing = [&bench](long kib) {
         return std::to_string(kib * 1024.0 / static_cast<double>(bench.listingBytes)).substr(0, 4) + " x listing";
       };
       std::printf("  %-7zu %-9ju %-8.1f %-10.1f %-8.1f %-9.1f %-9s %-19s %-19s\n", bench.listingLines,
-                  bench.listingBytes, 1000 * figures.seconds, 1000 * syncs[i], 1000 * own, 1000 * assembly,
+                  bench.listingBytes, 1000 * figures.seconds, 1000 * replacing, 1000 * own, 1000 * assembly,
                   (std::to_string(static_cast<int>(100 * own / assembly + 0.5)) + " %").c_str(),
                   perListing(figures.peakKiB - idleKiB).c_str(), perListing(figures.peakKiB - tiny.peakKiB).c_str());
     }
   }
-  std::printf("\nown = run - fixed part - what the syncs of the larger files add. Targets: own work at most 10 %% "
-              "of one gpasm run; memory at most 1.5 x the listing\n");
+  std::printf("\nown = run - (fixed part - its files' replacement) - the files' replacement (fdatasync and rename, "
+              "as strace times them in the runs). Targets: own work at most 10 %% of one gpasm run; memory at most "
+              "1.5 x the listing\n");
   fs::remove_all(work);
   return 0;
 }

@@ -1,5 +1,11 @@
 #include "listing/code_size.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "listing/byte_block.h"
+
 namespace {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -27,13 +33,18 @@ bool ContinuesObjectCode(std::string_view line) {
 // Two hex digits make a byte, whether the listing groups them by word or by byte.
 std::int64_t ObjectCodeBytes(std::string_view line) {
   if (line.size() <= ObjectCodeStart) return 0;
-  const std::string_view code = line.substr(ObjectCodeStart, ObjectCodeEnd - ObjectCodeStart);
-  std::int64_t digits = 0;
-  for (char c : code) {
-    if (IsHexDigit(c)) ++digits;
-    else if (c != ' ') return 0;  // not object code: a report or heading that happens to start so
-  }
-  return digits / 2;
+  // The columns past the line's end count as blanks.
+  char columns[BlockSize];
+  std::memset(columns, ' ', BlockSize);
+  std::memcpy(columns, line.data() + ObjectCodeStart, std::min(line.size() - ObjectCodeStart, ObjectCodeEnd - ObjectCodeStart));
+  const Block code = LoadBlock(columns);
+  const Block folded = code | 0x20;  // 'A' to 'F' as 'a' to 'f'
+  const Block hex = Lanes(((code >= '0') & (code <= '9')) | ((folded >= 'a') & (folded <= 'f')));
+  const LaneHalves digits = Halves(hex);
+  const LaneHalves others = Halves(~(hex | Lanes(code == ' ')));
+  // Anything but digits and blanks is no object code: a report or heading that happens to start so.
+  if ((others.low | others.high) != 0) return 0;
+  return (__builtin_popcountll(digits.low) + __builtin_popcountll(digits.high)) / 8 / 2;
 }
 
 }  // namespace

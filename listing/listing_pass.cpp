@@ -53,20 +53,20 @@ bool ListDirectiveWithOperands(std::string_view line) {
 }
 
 // Whether any test but the length's could apply: each needs a word beginning with S, L or M in
-// column 1, or one beginning with L, N or R where the source text starts. Most program lines
-// have neither, and are settled by their length alone.
+// column 1, or one beginning with L, N or R where the source text starts, in any letter case.
+// Most program lines have neither, and are settled by their length alone.
 bool NamedByATest(std::string_view line) {
-  const char first = line.front();
+  const char first = UpperAscii(line.front());
   if (first == 'S' || first == 'L' || first == 'M') return true;
-  for (std::size_t i = SourceTextStart - 1; i <= SourceTextStart + 1 && i < line.size(); ++i)
-    if (line[i] == 'L' || line[i] == 'N' || line[i] == 'R') return true;
+  for (std::size_t i = SourceTextStart - 1; i <= SourceTextStart + 1 && i < line.size(); ++i) {
+    const char c = UpperAscii(line[i]);
+    if (c == 'L' || c == 'N' || c == 'R') return true;
+  }
   return false;
 }
 
-// The tests in their order; where they overlap, the earlier one decides.
-LineVerdict JudgeListingLine(std::string_view line) {
-  if (line.empty() || BeginsWithControlOrHighByte(line)) return LineVerdict::Drop;
-  if (!NamedByATest(line)) return line.size() < ShortestKeptLine ? LineVerdict::Drop : LineVerdict::Take;
+// The tests in their order, on a line upper-cased; where they overlap, the earlier one decides.
+LineVerdict JudgeNamedLine(std::string_view line) {
   // The symbol table follows the last program line.
   if (FindWordIs("SYMBOL", line, 1)) return LineVerdict::EndOfProgram;
   if (FindWordIs("RAM_BANK", line, SourceColumn)) return LineVerdict::Drop;
@@ -175,12 +175,19 @@ class PassOverLines {
     }
   }
 
-  // The line is judged upper-cased, and what the passes read of it is kept when it is taken.
+  // What the passes read of a line is kept upper-cased when the line is taken. A line that
+  // only its length settles, as most are, is upper-cased where it is kept; one that a test
+  // names is judged upper-cased.
   void TakeProgramLine(std::string_view line) {
     line = TrimEnd(line);
+    if (line.empty() || BeginsWithControlOrHighByte(line)) return;
+    if (!NamedByATest(line)) {
+      if (line.size() >= ShortestKeptLine) run_.ListingLines.AddUpperCased(line);
+      return;
+    }
     upper_.assign(line);
     UpperListingLineInPlace(upper_.data(), upper_.size());
-    const LineVerdict verdict = JudgeListingLine(upper_);
+    const LineVerdict verdict = JudgeNamedLine(upper_);
     if (verdict == LineVerdict::EndOfProgram) programEnded_ = true;
     if (verdict == LineVerdict::Take) run_.ListingLines.Add(upper_);
   }

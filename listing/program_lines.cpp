@@ -4,14 +4,23 @@
 
 #include "listing/scanner.h"
 
-void ProgramLines::Add(std::string_view listingLine) {
-  addresses_.push_back(ParseListingLine(listingLine));
+char* ProgramLines::Keep(std::int32_t address, std::string_view text) {
+  addresses_.push_back(address);
   try {
-    texts_.Add(ListingSourceText(listingLine));
+    return texts_.Append(text);
   } catch (...) {
     addresses_.pop_back();  // the two lists stay in step
     throw;
   }
+}
+
+void ProgramLines::Add(std::string_view listingLine) {
+  Keep(ParseListingLine(listingLine), ListingSourceText(listingLine));
+}
+
+void ProgramLines::AddUpperCased(std::string_view listingLine) {
+  const std::string_view text = ListingSourceText(listingLine);
+  UpperCodeInPlace(Keep(ParseListingLine(listingLine), text), text.size());
 }
 
 std::int32_t ProgramLines::Address(std::size_t index) const {

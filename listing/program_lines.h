@@ -25,6 +25,8 @@ class ProgramLines {
   // Keeps what the passes read of a listing line: its address (ParseListingLine) and its
   // source text (ListingSourceText).
   void Add(std::string_view listingLine);
+  // As Add, with the source text upper-cased as the reader keeps it (UpperCodeInPlace).
+  void AddUpperCased(std::string_view listingLine);
   std::size_t Count() const { return addresses_.size(); }
   // The line's address, -1 when it has none. An index outside the list throws.
   std::int32_t Address(std::size_t index) const;
@@ -34,6 +36,8 @@ class ProgramLines {
   std::vector<std::pair<std::int32_t, std::string>> Items() const;
 
  private:
+  // Keeps a line's parts and gives the stored copy of its text, to be changed in place.
+  char* Keep(std::int32_t address, std::string_view text);
   TStringList texts_;
   std::vector<std::int32_t> addresses_;
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "listing/byte_block.h"
+
 namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -101,31 +103,16 @@ std::string_view FirstTokenOf(std::string_view text) {
 
 namespace {
 
-// Sixteen bytes at a time, in the compiler's portable vector type (SSE2 on x86-64): every
-// listing and source line is upper-cased and searched for quotes at least once.
-constexpr std::size_t BlockSize = 16;
-using Block = unsigned char __attribute__((vector_size(BlockSize)));
-
-Block LoadBlock(const char* bytes) {
-  Block block;
-  std::memcpy(&block, bytes, BlockSize);
-  return block;
-}
-
-void StoreBlock(char* bytes, Block block) { std::memcpy(bytes, &block, BlockSize); }
-
 Block UpperBlock(Block block) {
-  const Block small = reinterpret_cast<Block>((block >= 'a') & (block <= 'z'));
+  const Block small = Lanes((block >= 'a') & (block <= 'z'));
   return block - (small & 0x20);
 }
 
 // The place of the first lane holding a quote or a semicolon, or BlockSize when none does.
 std::size_t FirstQuoteOrCommentLane(Block block) {
-  const Block found = reinterpret_cast<Block>((block == ';') | (block == '\'') | (block == '"'));
-  std::uint64_t halves[2];
-  std::memcpy(halves, &found, BlockSize);
-  if (halves[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 8;
-  if (halves[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 8;
+  const LaneHalves found = Halves(Lanes((block == ';') | (block == '\'') | (block == '"')));
+  if (found.low != 0) return static_cast<std::size_t>(__builtin_ctzll(found.low)) / 8;
+  if (found.high != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(found.high)) / 8;
   return BlockSize;
 }
 
