@@ -48,7 +48,7 @@ bool RecordsAssemblyError(std::string_view line) {
 
 bool CheckAssemblyErrors(Run& run) {
   // The first stage's one pass over the listing: the readers after this take their parts.
-  ReadListingPass(run);
+  ReadListingPass(run, ListingPassScope::WithErrorsAndCodeSize);
   if (!run.Gathered.opened) return false;
   if (run.Gathered.firstErrorLine.empty()) return true;
   run.Failure.Note(run.ListingFileName, "the assembly failed: " + run.Gathered.firstErrorLine);

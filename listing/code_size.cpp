@@ -30,21 +30,34 @@ bool ContinuesObjectCode(std::string_view line) {
          (line.size() <= ObjectCodeEnd || line.substr(ObjectCodeEnd).find_first_not_of(' ') == std::string_view::npos);
 }
 
+// The lanes of a comparison's result that hold, counted eight at a time.
+int LanesSet(std::uint64_t lanes) {
+  return static_cast<int>(((lanes & 0x0101010101010101u) * 0x0101010101010101u) >> 56);
+}
+
 // Two hex digits make a byte, whether the listing groups them by word or by byte.
 std::int64_t ObjectCodeBytes(std::string_view line) {
+  constexpr std::size_t Columns = ObjectCodeEnd - ObjectCodeStart;
   if (line.size() <= ObjectCodeStart) return 0;
-  // The columns past the line's end count as blanks.
-  char columns[BlockSize];
-  std::memset(columns, ' ', BlockSize);
-  std::memcpy(columns, line.data() + ObjectCodeStart, std::min(line.size() - ObjectCodeStart, ObjectCodeEnd - ObjectCodeStart));
-  const Block code = LoadBlock(columns);
+  // The lanes past the code's columns, and the columns past the line's end, count as blanks.
+  Block code;
+  if (line.size() >= ObjectCodeStart + BlockSize) {
+    constexpr Block CodeLanes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+    static_assert(Columns == 14);
+    code = (LoadBlock(line.data() + ObjectCodeStart) & CodeLanes) | (~CodeLanes & ' ');
+  } else {
+    char columns[BlockSize];
+    std::memset(columns, ' ', BlockSize);
+    std::memcpy(columns, line.data() + ObjectCodeStart, std::min(line.size() - ObjectCodeStart, Columns));
+    code = LoadBlock(columns);
+  }
   const Block folded = code | 0x20;  // 'A' to 'F' as 'a' to 'f'
   const Block hex = Lanes(((code >= '0') & (code <= '9')) | ((folded >= 'a') & (folded <= 'f')));
   const LaneHalves digits = Halves(hex);
   const LaneHalves others = Halves(~(hex | Lanes(code == ' ')));
   // Anything but digits and blanks is no object code: a report or heading that happens to start so.
   if ((others.low | others.high) != 0) return 0;
-  return (__builtin_popcountll(digits.low) + __builtin_popcountll(digits.high)) / 8 / 2;
+  return (LanesSet(digits.low) + LanesSet(digits.high)) / 2;
 }
 
 }  // namespace

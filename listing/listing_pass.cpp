@@ -137,25 +137,26 @@ enum class TableState { Searching, Heading, Entries, Done };
 
 class PassOverLines {
  public:
-  explicit PassOverLines(Run& run) : run_(run) {}
+  PassOverLines(Run& run, ListingPassScope scope)
+      : run_(run), errorsAndCodeSize_(scope == ListingPassScope::WithErrorsAndCodeSize) {}
 
   // Handles one line; `lineFeedEnded` is false for the read that met the end of the file,
   // whose text the symbol table never takes.
   void Take(std::string_view line, bool lineFeedEnded) {
-    if (run_.Gathered.firstErrorLine.empty() && RecordsAssemblyError(line)) {
+    if (errorsAndCodeSize_ && run_.Gathered.firstErrorLine.empty() && RecordsAssemblyError(line)) {
       std::string_view text = line;
       while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
       run_.Gathered.firstErrorLine.assign(text);
     }
     if (lineFeedEnded && table_ != TableState::Done) TakeTableLine(line);
     if (!programEnded_) {
-      code_.Take(line);
+      if (errorsAndCodeSize_) code_.Take(line);
       TakeProgramLine(line);
     }
   }
 
   bool TableFound() const { return table_ != TableState::Searching; }
-  std::int64_t CodeBytes() const { return code_.Bytes(); }
+  std::int64_t CodeBytes() const { return errorsAndCodeSize_ ? code_.Bytes() : -1; }
 
  private:
   void TakeTableLine(std::string_view line) {
@@ -193,6 +194,7 @@ class PassOverLines {
   }
 
   Run& run_;
+  const bool errorsAndCodeSize_;
   Scanner scanner_;
   ProgramMemoryCount code_;
   std::string entry_;
@@ -201,7 +203,7 @@ class PassOverLines {
   bool programEnded_ = false;
 };
 
-void Pass(Run& run) {
+void Pass(Run& run, ListingPassScope scope) {
   ListingGathered& gathered = run.Gathered;
   ListingFileReader reader;
   gathered.opened = reader.Open(run.ListingFileName);
@@ -217,7 +219,7 @@ void Pass(Run& run) {
   if (!error)
     run.ListingLines.Reserve(static_cast<std::size_t>(bytes / (ShortestKeptLine + 1) + 1),
                              static_cast<std::size_t>(bytes));
-  PassOverLines pass(run);
+  PassOverLines pass(run, scope);
   std::string_view line;
   // The text of the read that meets the end of the file is handled too: a last line without
   // a line feed is a program line, but no table line.
@@ -239,14 +241,14 @@ void Pass(Run& run) {
 
 }  // namespace
 
-void ReadListingPass(Run& run) {
+void ReadListingPass(Run& run, ListingPassScope scope) {
   run.Gathered = ListingGathered{};
   run.ListingCodeBytes = -1;
   run.SymbolList.Clear();
   run.SymbolList.Add("");
   run.ListingLines.Clear();
   try {
-    Pass(run);
+    Pass(run, scope);
   } catch (...) {
     run.Failure.NoteCurrentException(run.ListingFileName);
     run.LineCount = static_cast<std::uint32_t>(run.ListingLines.Count());

@@ -18,5 +18,10 @@ struct ListingGathered {
   std::string firstErrorLine;
 };
 
+// What a pass gathers besides the symbols and the program lines. Only the first listing of a
+// run is checked for assembly errors and measured for the code size it starts with; the
+// tidy-up measures the last.
+enum class ListingPassScope { SymbolsAndLines, WithErrorsAndCodeSize };
+
 // Reads run.ListingFileName once; notes in run.Failure why the file could not be read.
-void ReadListingPass(Run& run);
+void ReadListingPass(Run& run, ListingPassScope scope);

@@ -84,7 +84,7 @@ std::int32_t SymbolTable::ScanEntries(std::string_view name) const {
 }
 
 bool ReadSymbolTable(Run& run) {
-  if (!run.Gathered.symbols) ReadListingPass(run);
+  if (!run.Gathered.symbols) ReadListingPass(run, ListingPassScope::SymbolsAndLines);
   const bool read = *run.Gathered.symbols;
   run.Gathered.symbols.reset();
   // The pass has said why a listing could not be read; a listing read whole without a table
