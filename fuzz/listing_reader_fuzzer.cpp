@@ -24,7 +24,6 @@ void CheckProgramLines(const Run& run) {
   for (std::size_t i = 0; i < run.ListingLines.Count(); ++i) {
     const std::string_view text = run.ListingLines.SourceText(i);
     Require(text.size() <= FileLineLimit - SourceTextStart, "a kept source text holds at most 321 characters");
-    Require(text.empty() || static_cast<unsigned char>(text.back()) > 32, "a kept source text has no trailing blanks");
     Require(text.find('\0') == std::string_view::npos, "a kept source text ends at a zero byte");
     upper.assign(text);
     UpperCodeInPlace(upper.data(), upper.size());

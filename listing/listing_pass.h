@@ -1,7 +1,7 @@
 #pragma once
-// One pass over a listing's bytes gathers everything a stage reads from it: whether a line
-// records an assembly error, the symbol table (into run.SymbolList) and the program lines
-// (into run.ListingLines). The readers of a stage take their parts of that one pass
+// One pass over a listing's bytes gathers everything a stage reads from it: the symbol table
+// (into run.SymbolList), the program lines (into run.ListingLines) and, for the first listing
+// of a run, whether a line records an assembly error and the code size. The readers of a stage take their parts of that one pass
 // (run.Gathered) instead of reading the file again.
 #include <optional>
 #include <string>
@@ -14,7 +14,8 @@ struct ListingGathered {
   std::optional<bool> symbols;       // ReadSymbolTable's result
   std::optional<bool> programLines;  // ReadListing's result
   bool opened = false;
-  // The first line that records an assembly error, trailing blanks removed; empty when none.
+  // The first line that records an assembly error, trailing blanks removed; empty when none
+  // or when the pass did not look.
   std::string firstErrorLine;
 };
 

@@ -36,11 +36,6 @@ class TStringList {
     Add(text);
     return chars_.data() + starts_.back();
   }
-  void RemoveLast() {
-    if (starts_.empty()) return;
-    chars_.resize(starts_.back());
-    starts_.pop_back();
-  }
   // Room for `lines` texts of `chars` characters in all, so that filling the list from a file
   // of known size does not copy it while growing.
   void Reserve(std::size_t lines, std::size_t chars) {

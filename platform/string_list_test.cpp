@@ -35,10 +35,6 @@ TEST(TextListTest, LargeListsKeepEveryTextThroughGrowthAndReservedRoom) {
     for (std::size_t i = 0; i < c.lines; ++i) {
       const std::string text = TextOf(i);
       chars += text.size();
-      if (i % 7 == 3) {  // taken back, as the listing reader drops a line it judged
-        list.Append("dropped");
-        list.RemoveLast();
-      }
       list.Add(text);
     }
     ASSERT_EQ(list.Count(), c.lines);
