@@ -266,7 +266,11 @@ int main(int argc, char** argv) {
     RunFigures tiny;
     if (!Optimise(optimiser, benches[0], {}, tiny)) return 1;
     const double tinyReplacement = replacement(optimiser, benches[0]);
-    const long idleKiB = RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB;
+    // What a process holds at its start varies from run to run by a few pages: the median.
+    std::vector<double> idle;
+    for (int round = 0; round < kRounds; ++round)
+      idle.push_back(static_cast<double>(RunTimed({optimiser, "-l255", benches[0].folder + "/prog.LST"}).peakKiB));
+    const long idleKiB = static_cast<long>(Median(idle));
     std::printf("  fixed part: a -l3 run on a program of one block takes %.1f ms (%.1f ms of it replacing its files) "
                 "and peaks at %ld KiB; the program holds %ld KiB at its start\n",
                 1000 * tiny.seconds, 1000 * tinyReplacement, tiny.peakKiB, idleKiB);
