@@ -41,8 +41,8 @@ std::uint32_t DecimalPrefix(std::string_view text);
 // Address field of a listing line (from column 1 when it begins with 0 or 1), -1 otherwise.
 std::int32_t ParseListingLine(std::string_view line);
 
-// The source text of a listing line as LoadSourceText gives it (column 29 onward, trailing
-// blanks and control characters removed), without touching a scanner.
+// The source text of a listing line, as the program lines keep it and LoadSourceText loads it:
+// column 29 onward, trailing blanks and control characters removed, ended at a zero byte.
 std::string_view ListingSourceText(std::string_view listingLine);
 
 // The first token of a text as a scanner holding it reads it with ReadToken from its start.
