@@ -7,8 +7,8 @@
 // starting the assembler twice, and syncing three files to disk before they are renamed into
 // place. The time the syncs and renames take is timed in the runs by strace; the fixed part
 // without them is measured on a program of one block. The rest, the optimiser's own work, is
-// set against one gpasm run. Memory is the peak resident size above the program's at its start, and above
-// the fixed part's peak, which holds the code and buffers every run touches.
+// set against one gpasm run. Memory is the peak resident size above the program's at its
+// start, and above the fixed part's peak, which holds the code and buffers every run touches.
 // Targets: own work at most 10 % of one gpasm run; memory at most 1.5 x the listing.
 //
 // Usage: run_perftest [OPTIMISER...]: each optimiser executable given is measured on the same
@@ -138,6 +138,13 @@ bool Prepare(const std::string& folder, int blocks, Workbench& bench) {
   return true;
 }
 
+// The program's source and listing as they were before any run.
+void Restore(const Workbench& bench) {
+  for (const char* name : {"LST", "S"})
+    fs::copy_file(bench.folder + "/pristine." + name, bench.folder + "/prog." + name,
+                  fs::copy_options::overwrite_existing);
+}
+
 struct RunFigures {
   double seconds = 0;
   long peakKiB = 0;
@@ -152,9 +159,7 @@ bool Optimise(const std::string& optimiser, const Workbench& bench, const std::v
   std::vector<double> times;
   std::vector<double> assemblyTimes;
   for (int round = 0; round < kRounds; ++round) {
-    for (const char* name : {"LST", "S"})
-      fs::copy_file(bench.folder + "/pristine." + name, bench.folder + "/prog." + name,
-                    fs::copy_options::overwrite_existing);
+    Restore(bench);
     const Timed run = RunTimed({optimiser, "-l3", "-i" + bench.folder + "/fake", bench.folder + "/prog.LST"});
     if (run.status != 0) {
       std::fprintf(stderr, "%s failed (status %d)\n", optimiser.c_str(), run.status);
@@ -194,9 +199,7 @@ double ReplacementSeconds(const std::string& strace, const std::string& optimise
   const std::string trace = bench.folder + "/strace.txt";
   std::vector<double> sums;
   for (int round = 0; round < kRounds; ++round) {
-    for (const char* name : {"LST", "S"})
-      fs::copy_file(bench.folder + "/pristine." + name, bench.folder + "/prog." + name,
-                    fs::copy_options::overwrite_existing);
+    Restore(bench);
     if (RunTimed({strace, "-f", "--seccomp-bpf", "-T", "-e", "trace=fdatasync,fsync,rename,renameat,renameat2", "-o",
                   trace, optimiser, "-l3", "-i" + bench.folder + "/fake", bench.folder + "/prog.LST"})
             .status != 0)

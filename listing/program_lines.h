@@ -1,7 +1,7 @@
 #pragma once
 // The program lines of a listing as the passes read them: for each kept line its address and
 // its source text. The assembler's other columns (object code, line number) are read by no
-// pass, so they are not kept: a listing's lines take about a third of their room this way.
+// pass, so they are not kept: a listing's lines take less than half their room this way.
 #include <cstddef>
 #include <cstdint>
 #include <string>
