@@ -46,9 +46,15 @@ struct Process {
   int parent;
 };
 
+// A process that ends while one of its files is read fails the read (ESRCH), which the
+// stream reports by throwing: the process is gone, as an empty file tells the callers.
 std::string ReadProcFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return std::string();
+  }
 }
 
 // A task that has taken its kill is past its signals but not yet a zombie while the kernel
