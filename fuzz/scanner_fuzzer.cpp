@@ -89,7 +89,8 @@ void CheckLine(std::string_view line, std::string_view previousLine) {
   const std::int32_t address = source.LoadSourceText(lines, 0);
   Require(source.Line() == ListingSourceText(line), "ListingSourceText is what LoadSourceText loads");
   Require(address == -1 || (line[0] == '0' || line[0] == '1'), "only 0 or 1 starts an address");
-  Require(address == -1 || address == HexToInt(std::string(line).c_str()), "an address is the line's leading hex digits");
+  Require(address == -1 || address == HexToInt(std::string(line).c_str()),
+          "an address is the line's leading hex digits");
   DecimalPrefix(line);
 
   // The first words of this line and of the line before, searched in this line.

@@ -42,7 +42,8 @@ std::int64_t ObjectCodeBytes(std::string_view line) {
   // The lanes past the code's columns, and the columns past the line's end, count as blanks.
   Block code;
   if (line.size() >= ObjectCodeStart + BlockSize) {
-    constexpr Block CodeLanes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+    constexpr Block CodeLanes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0};
     static_assert(Columns == 14);
     code = (LoadBlock(line.data() + ObjectCodeStart) & CodeLanes) | (~CodeLanes & ' ');
   } else {

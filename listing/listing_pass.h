@@ -1,8 +1,8 @@
 #pragma once
 // One pass over a listing's bytes gathers everything a stage reads from it: the symbol table
 // (into run.SymbolList), the program lines (into run.ListingLines) and, for the first listing
-// of a run, whether a line records an assembly error and the code size. The readers of a stage take their parts of that one pass
-// (run.Gathered) instead of reading the file again.
+// of a run, whether a line records an assembly error and the code size. The readers of a stage
+// take their parts of that one pass (run.Gathered) instead of reading the file again.
 #include <optional>
 #include <string>
 

@@ -58,6 +58,10 @@ inline bool StartsWithUpperCased(std::string_view text, std::string_view upperPr
     if (UpperAscii(text[i]) != upperPrefix[i]) return false;
   return true;
 }
+// Whether `text` is `upperWord` (upper case) in any letter case.
+inline bool EqualsUpperCased(std::string_view text, std::string_view upperWord) {
+  return text.size() == upperWord.size() && StartsWithUpperCased(text, upperWord);
+}
 // Upper-cases `size` bytes at `text` in place, eight at a time.
 void UpperAsciiBytes(char* text, std::size_t size);
 inline void UpperAsciiInPlace(std::string& text) { UpperAsciiBytes(text.data(), text.size()); }

@@ -37,7 +37,7 @@ bool IsInterveningLine(std::string_view upperLine) {
 // A first token that is MOVLB, in any letter case.
 bool IsBankSelectToken(std::string_view token) {
   constexpr std::string_view Movlb = "MOVLB";
-  return token.size() == Movlb.size() && StartsWithUpperCased(token, Movlb);
+  return EqualsUpperCased(token, Movlb);
 }
 
 }  // namespace

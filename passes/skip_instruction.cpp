@@ -9,15 +9,11 @@ namespace {
 // a skip taken for a label would let a pass change the instruction it skips.
 bool PartsWords(char c) { return static_cast<unsigned char>(c) < 33; }
 
-bool SameUpperCased(std::string_view word, std::string_view upper) {
-  return word.size() == upper.size() && StartsWithUpperCased(word, upper);
-}
-
 bool IsSkipMnemonic(std::string_view word) {
   // Every line of a source is classified; most words are too short or too long to be one.
   if (word.size() < 4 || word.size() > 6) return false;
   for (std::string_view mnemonic : SkipMnemonics)
-    if (SameUpperCased(word, mnemonic)) return true;
+    if (EqualsUpperCased(word, mnemonic)) return true;
   return false;
 }
 
@@ -38,7 +34,7 @@ SkipLineKind ClassifySkipLine(std::string_view text) {
     // A skip mnemonic decides before anything else: in doubt a line counts as a skip, which
     // only ever keeps code as it was.
     if (IsSkipMnemonic(word)) return SkipLineKind::SkipInstruction;
-    if (SameUpperCased(word, "EQU")) holdsEqu = true;
+    if (EqualsUpperCased(word, "EQU")) holdsEqu = true;
     pos = end;
   }
   // None of these assembles to an instruction a skip could be aimed at; a single word is a
