@@ -42,11 +42,12 @@ bool WordInSourceStart(std::string_view word, std::string_view line) {
 // A LIST directive with operands chooses the processor and the radix the program is
 // assembled with ("LIST P=18F452, R=DEC"), whatever its spacing: without it the new source
 // would not assemble, or would read its numbers in another radix. A bare LIST only switches
-// the listing on again.
+// the listing on again. Only a directive that lies whole in the source text counts: a LIST
+// at column 28 begins among the assembler's columns, and its source text would be "IST ...".
 bool ListDirectiveWithOperands(std::string_view line) {
   constexpr std::string_view List = "LIST";
   const std::uint32_t column = FindWordUpTo(List, line, SourceColumn + 1);
-  if (column < SourceColumn - 1) return false;
+  if (column < SourceColumn) return false;
   std::string_view rest = line.substr(column - 1 + List.size());
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   return !rest.empty() && rest.front() != ';';

@@ -48,6 +48,9 @@ TEST_F(ListingReaderTest, KeepAndDropRulesAtTheirBoundaries) {
       {"LIST  P at 29", AtColumn(29, "LIST  P=18F452"), "                            LIST  P=18F452"},
       {"LIST  P at 31", AtColumn(31, "LIST  P=18F452"), "                              LIST  P=18F452"},
       {"LIST at 28", AtColumn(28, "LIST"), nullptr},
+      // Its source text would start inside the word: "IST    R=DEC".
+      {"LIST with operands at 28", AtColumn(28, "LIST    R=DEC"), nullptr},
+      {"LIST  P at 28", AtColumn(28, "LIST  P=18F452"), nullptr},
       {"LIST at 29", AtColumn(29, "LIST R=DEC"), "                            LIST R=DEC"},
       {"LIST at 30", AtColumn(30, "LIST\tr=dec"), "                             LIST\tR=DEC"},
       {"bare LIST at 29", AtColumn(29, "LIST"), nullptr},
