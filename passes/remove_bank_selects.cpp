@@ -45,27 +45,30 @@ bool IsBankSelectToken(std::string_view token) {
 BankSelectSweep::BankSelectSweep(bool allowIntervening, bool upperCased, LineSink& out)
     : allowIntervening_(allowIntervening), upperCased_(upperCased), out_(out) {}
 
-std::string_view BankSelectSweep::UpperCased(std::string_view line) {
-  if (upperCased_) return line;
-  UpperCodeInto(line, upper_);
+std::string_view BankSelectSweep::UpperCased(Held line) {
+  if (upperCased_ && !line.asRead) return line.text;
+  UpperCodeInto(line.text, upper_);
   return upper_;
 }
 
-void BankSelectSweep::WriteLine(std::string_view line) {
+void BankSelectSweep::WriteLine(std::string_view line) { Pass({line, false}); }
+void BankSelectSweep::WriteLineAsRead(std::string_view line) { Pass({line, true}); }
+
+void BankSelectSweep::Pass(Held line) {
   pushedAny_ = true;
   // A skip instruction skips the one instruction after it; whether a MOVLB stands in that place
   // depends on the lines before it alone. No other line asks.
-  const std::string_view token = FirstTokenOf(line);
+  const std::string_view token = FirstTokenOf(line.text);
   const bool shadowed = IsBankSelectToken(token) && shadow_.OverNextLine();
-  shadow_.Pass(line);
+  shadow_.Pass(line.text);
   Take(line, shadowed, token);
 }
 
-void BankSelectSweep::Take(std::string_view line, bool shadowed, std::string_view token) {
+void BankSelectSweep::Take(Held line, bool shadowed, std::string_view token) {
   switch (state_) {
     case State::Ordinary: {
       const std::string_view upper = UpperCased(line);
-      if (!upperCased_) token = FirstTokenOf(upper);
+      if (!upperCased_ || line.asRead) token = FirstTokenOf(upper);
       if (token == InlineBlockStart) {
         // The start line keeps only its marker.
         out_.WriteLine(InlineBlockStart);
@@ -82,14 +85,15 @@ void BankSelectSweep::Take(std::string_view line, bool shadowed, std::string_vie
     case State::InBlock:
       // The compiler's inline assembler goes through untouched, in its own case; only an end
       // marker written in upper case closes the block.
-      out_.WriteLine(line);
+      out_.WriteLine(line.text);
       if (token == InlineBlockEnd) state_ = State::Ordinary;
       return;
     case State::AfterBankSelect: {
       const std::string_view upper = UpperCased(line);
       if (allowIntervening_ && IsInterveningLine(upper)) {
-        intervening_.assign(line);
+        intervening_.assign(line.text);
         interveningUpper_.assign(upper);
+        interveningAsRead_ = line.asRead;
         interveningShadowed_ = shadowed;
         state_ = State::AfterIntervening;
         return;
@@ -107,7 +111,7 @@ void BankSelectSweep::Take(std::string_view line, bool shadowed, std::string_vie
 // intervening line. When the candidate is a MOVLB too, B goes and the candidate is written
 // anew; otherwise B stays and the lines after it are handled in their own turn. A B in the
 // shadow of a skip instruction stays, since dropping it would change what the skip skips.
-void BankSelectSweep::Resolve(std::string_view candidate, std::string_view candidateUpper, bool candidateShadowed,
+void BankSelectSweep::Resolve(Held candidate, std::string_view candidateUpper, bool candidateShadowed,
                               bool hasIntervening) {
   const bool candidateIsBankSelect = FirstTokenOf(candidateUpper) == "MOVLB";
   // A skip instruction whose comment holds one of the searched texts may pass for the
@@ -126,12 +130,12 @@ void BankSelectSweep::Resolve(std::string_view candidate, std::string_view candi
     return;
   }
   out_.WriteLine(bankSelect_);
-  const std::string held(candidate);
+  const std::string held(candidate.text);
   if (hasIntervening) {
     const std::string intervening = intervening_;
-    Take(intervening, interveningShadowed_, FirstTokenOf(intervening));
+    Take({intervening, interveningAsRead_}, interveningShadowed_, FirstTokenOf(intervening));
   }
-  Take(held, candidateShadowed, FirstTokenOf(held));
+  Take({held, candidate.asRead}, candidateShadowed, FirstTokenOf(held));
 }
 
 bool BankSelectSweep::Finish() const { return pushedAny_ && state_ == State::Ordinary; }
@@ -151,29 +155,25 @@ bool SweepSource(ProduceLines produce, bool upperCased, LineSink& out, std::uint
 }
 
 // Lines of the source as read back from a file: a line ends at CR, LF or CR LF. The lines come
-// upper-cased, but a line that a CR splits is upper-cased anew piece by piece, as the sweeps
-// upper-case a file's lines: a quote opened before the CR does not keep the case of the text
-// behind it.
+// upper-cased, but a line that a CR splits reaches the sweep piece by piece in the case the
+// file holds, as a file's lines do: outside inline assembler the sweep upper-cases each piece
+// anew (a quote opened before the CR does not keep the case of the text behind it), inside
+// it takes the piece as it stands.
 class SplitAtCarriageReturns : public LineSink {
  public:
-  explicit SplitAtCarriageReturns(LineSink& out) : out_(out) {}
+  explicit SplitAtCarriageReturns(BankSelectSweep& out) : out_(out) {}
   void WriteLine(std::string_view text) override {
     if (text.find('\r') == std::string_view::npos) {
       out_.WriteLine(text);
       return;
     }
     for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos; text.remove_prefix(cr + 1))
-      WritePiece(text.substr(0, cr));
-    WritePiece(text);
+      out_.WriteLineAsRead(text.substr(0, cr));
+    out_.WriteLineAsRead(text);
   }
 
  private:
-  void WritePiece(std::string_view piece) {
-    UpperCodeInto(piece, upper_);
-    out_.WriteLine(upper_);
-  }
-  LineSink& out_;
-  std::string upper_;
+  BankSelectSweep& out_;
 };
 
 bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
@@ -182,7 +182,7 @@ bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
   if (!out.Open(run.SourceFileName)) return false;
   std::uint32_t dropped = 0;
   const bool swept = SweepSource(
-      [&](LineSink& first) {
+      [&](BankSelectSweep& first) {
         if (fileLines != nullptr) {
           for (std::string_view line : *fileLines) first.WriteLine(line);
           return;

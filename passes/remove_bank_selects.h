@@ -27,6 +27,9 @@ class BankSelectSweep : public LineSink {
   // source, the first sweep's output), so the sweep need not do it again.
   BankSelectSweep(bool allowIntervening, bool upperCased, LineSink& out);
   void WriteLine(std::string_view line) override;
+  // A line in the case a file holds it, whatever the sweep was told of its lines: upper-cased
+  // outside inline assembler, as a line read back from the file is.
+  void WriteLineAsRead(std::string_view line);
   // False when the source ended where the sweep needed one more line: right after a MOVLB or
   // an intervening line, inside an inline-assembler block, or before any line at all.
   bool Finish() const;
@@ -35,11 +38,16 @@ class BankSelectSweep : public LineSink {
 
  private:
   enum class State { Ordinary, InBlock, AfterBankSelect, AfterIntervening };
-  // `token`: the first token of `line` as it came.
-  void Take(std::string_view line, bool shadowed, std::string_view token);
-  void Resolve(std::string_view candidate, std::string_view candidateUpper, bool candidateShadowed,
-               bool hasIntervening);
-  std::string_view UpperCased(std::string_view line);
+  // A line as it came, and whether it still has to be upper-cased.
+  struct Held {
+    std::string_view text;
+    bool asRead;
+  };
+  void Pass(Held line);
+  // `token`: the first token of the line as it came.
+  void Take(Held line, bool shadowed, std::string_view token);
+  void Resolve(Held candidate, std::string_view candidateUpper, bool candidateShadowed, bool hasIntervening);
+  std::string_view UpperCased(Held line);
 
   const bool allowIntervening_;
   const bool upperCased_;
@@ -54,5 +62,6 @@ class BankSelectSweep : public LineSink {
   bool bankSelectShadowed_ = false;
   std::string intervening_;
   std::string interveningUpper_;
+  bool interveningAsRead_ = false;
   bool interveningShadowed_ = false;
 };

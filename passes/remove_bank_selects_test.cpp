@@ -181,10 +181,15 @@ TEST_F(RemoveBankSelectsTest, StreamedFromTheShorteningAsReadBackFromTheFile) {
   struct Case {
     const char* name;
     Lines sources;  // the listing's source texts
+    bool secondStage;  // inline-assembler markers kept
   } cases[] = {
-      {"plain lines", {"    MOVLB 1", "    MOVLB 2", "    MOVLW 'a'"}},
-      {"a CR inside quoted text", {"    DB 'a\rb' ; C", "    MOVLB 1", "    MOVLB 2"}},
-      {"a CR before a bank select", {"    MOVLB 1\r    MOVLB 2", "    CLRF X"}},
+      {"plain lines", {"    MOVLB 1", "    MOVLB 2", "    MOVLW 'a'"}, false},
+      {"a CR inside quoted text", {"    DB 'a\rb' ; C", "    MOVLB 1", "    MOVLB 2"}, false},
+      {"a CR before a bank select", {"    MOVLB 1\r    MOVLB 2", "    CLRF X"}, false},
+      // Inside inline assembler a piece is taken as it stands, in the case the file holds it.
+      {"a CR inside quotes in inline assembler", {";[S@I@ASM]", "db 'a\rb' ; c", ";[E@I@ASM]"}, true},
+      {"a CR ending inline assembler", {";[S@I@ASM]", "movlb 1\r;[E@I@ASM]\rmovlb 2", "    MOVLB 3"}, true},
+      {"a CR before a MOVLB that stays", {"    MOVLB 1", "movwf 'x'\rmovlb 'q'", "    CLRF X"}, false},
   };
   for (const Case& c : cases) {
     TestRun listing;
@@ -193,6 +198,7 @@ TEST_F(RemoveBankSelectsTest, StreamedFromTheShorteningAsReadBackFromTheFile) {
     listing.SetListing(lines);
     listing.SetSymbols({});
     listing.SourceFileName = SourceFileName;
+    listing.SecondStage = c.secondStage;
 
     listing.HoldNewSource = true;
     ASSERT_TRUE(ShortenCallsAndJumps(listing, progress)) << c.name;
