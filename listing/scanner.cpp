@@ -251,8 +251,3 @@ bool Scanner::FirstTokenIs(std::string_view text) {
   ReadToken();
   return Token() == text;
 }
-
-std::string Scanner::TokenCutTo(std::size_t limit) const {
-  const std::string_view token = Token();
-  return std::string(token.substr(0, std::min(token.size(), limit)));
-}

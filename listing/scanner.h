@@ -108,8 +108,6 @@ class Scanner {
   std::string_view Token() const { return TokenBuffer; }
   // Reads the line's first token from its start and tells whether it is `text`.
   bool FirstTokenIs(std::string_view text);
-  // The last token, cut to `limit` characters (the size of a smaller buffer it goes into).
-  std::string TokenCutTo(std::size_t limit) const;
 
  private:
   void SetToken(const char* text, std::size_t length);

@@ -20,19 +20,19 @@ std::int64_t Distance(std::int32_t origin, std::int32_t target) {
 
 std::int64_t Magnitude(std::int64_t delta) { return delta < 0 ? -delta : delta; }
 
-bool IsStatus(std::string_view reg) { return reg == StatusRegister; }
-
 // A bit of STATUS with a conditional branch of its own is tested by that branch; the digit
-// carry, which has none, and every other bit by a skip and a BRA.
-PlaceholderForm NearConditionalJumpForm(std::string_view reg, int bit) {
-  if (!IsStatus(reg)) return PlaceholderForm::SkipAndBra;
-  if (HasBranchOfItsOwn(bit)) return PlaceholderForm::ConditionalBranch;
-  if (bit == DigitCarryBit) return PlaceholderForm::DigitCarrySkipAndBra;
+// carry, which has none, and every other bit by a skip and a BRA. A test of the banked
+// register at STATUS's address is a test of another register.
+PlaceholderForm NearConditionalJumpForm(const BitTest& test) {
+  if (!TestsStatus(test.reg, test.Bank())) return PlaceholderForm::SkipAndBra;
+  if (HasBranchOfItsOwn(test.bit)) return PlaceholderForm::ConditionalBranch;
+  if (test.bit == DigitCarryBit) return PlaceholderForm::DigitCarrySkipAndBra;
   return PlaceholderForm::SkipAndBra;
 }
 
-bool SingleSkipAllowed(std::int64_t delta, std::string_view reg, std::uint8_t optimiseLevel, bool bitTestNext) {
-  return delta == SingleSkipDistance && optimiseLevel >= SingleSkipLevel && !IsStatus(reg) && !bitTestNext;
+bool SingleSkipAllowed(std::int64_t delta, const BitTest& test, std::uint8_t optimiseLevel, bool bitTestNext) {
+  return delta == SingleSkipDistance && optimiseLevel >= SingleSkipLevel && test.reg != StatusRegister &&
+         !bitTestNext;
 }
 
 void WriteInstruction(LineSink& out, std::string_view mnemonic, std::string_view operands) {
@@ -127,19 +127,20 @@ PlaceholderForm ChooseJumpForm(std::int32_t origin, std::int32_t target) {
                                                                         : PlaceholderForm::LongJump;
 }
 
-PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, const BitTest& test,
                                           std::uint8_t optimiseLevel, bool bitTestNext) {
   const std::int64_t delta = Distance(origin, target);
-  if (SingleSkipAllowed(delta, reg, optimiseLevel, bitTestNext)) return PlaceholderForm::SingleSkip;
+  if (SingleSkipAllowed(delta, test, optimiseLevel, bitTestNext)) return PlaceholderForm::SingleSkip;
   const std::int64_t d = Magnitude(delta);
-  if (d <= ConditionalBranchLimit) return NearConditionalJumpForm(reg, bit);
+  if (d <= ConditionalBranchLimit) return NearConditionalJumpForm(test);
   return d <= SkipAndBraLimit ? PlaceholderForm::SkipAndBra : PlaceholderForm::SkipAndGoto;
 }
 
-PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t target, const BitTest& test,
                                             std::uint8_t optimiseLevel, bool bitTestNext) {
-  if (SingleSkipAllowed(Distance(origin, target), reg, optimiseLevel, bitTestNext)) return PlaceholderForm::SingleSkip;
-  return NearConditionalJumpForm(reg, bit);
+  if (SingleSkipAllowed(Distance(origin, target), test, optimiseLevel, bitTestNext))
+    return PlaceholderForm::SingleSkip;
+  return NearConditionalJumpForm(test);
 }
 
 BitTestPlaceholders::BitTestPlaceholders(const ProgramLines& listingLines) {
@@ -204,10 +205,9 @@ void WriteJump(LineSink& out, std::int32_t origin, std::int32_t target, std::str
   WritePlaceholderForm(out, ChooseJumpForm(origin, target), BitTest{}, label, addressShift);
 }
 
-void WriteConditionalJump(LineSink& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
-                          std::string_view reg, int bit, std::string_view label, int access,
-                          std::uint8_t optimiseLevel, bool bitTestNext, std::int32_t& addressShift) {
-  const BitTest test{jumpIfSet, reg, bit, access};
-  WritePlaceholderForm(out, ChooseConditionalJumpForm(origin, target, reg, bit, optimiseLevel, bitTestNext), test,
-                       label, addressShift);
+void WriteConditionalJump(LineSink& out, std::int32_t origin, std::int32_t target, const BitTest& test,
+                          std::string_view label, std::uint8_t optimiseLevel, bool bitTestNext,
+                          std::int32_t& addressShift) {
+  WritePlaceholderForm(out, ChooseConditionalJumpForm(origin, target, test, optimiseLevel, bitTestNext), test, label,
+                       addressShift);
 }

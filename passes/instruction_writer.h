@@ -11,16 +11,12 @@
 
 #include "listing/program_lines.h"
 #include "listing/text_file.h"
+#include "passes/pic18.h"
 
 void WriteCall(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift);
 void WriteJump(LineSink& out, std::int32_t origin, std::int32_t target, std::string_view label,
                std::int32_t& addressShift);
-// `optimiseLevel` allows the single skip from 2 on; `bitTestNext`: the word after the
-// placeholder is a bit-test placeholder, so no single skip may pass over it.
-void WriteConditionalJump(LineSink& out, std::int32_t origin, std::int32_t target, int jumpIfSet,
-                          std::string_view reg, int bit, std::string_view label, int access,
-                          std::uint8_t optimiseLevel, bool bitTestNext, std::int32_t& addressShift);
 
 // What can take a placeholder word's place.
 enum class PlaceholderForm : std::uint8_t {
@@ -58,6 +54,9 @@ struct BitTest {
   std::string_view reg;
   int bit = 0;
   int access = -1;
+  // Only ",1" names the banked register: with ",0" or no access operand at all the assembler
+  // takes the access bank for STATUS.
+  BankOperand Bank() const { return access == 1 ? BankOperand::BankedOrUnknown : BankOperand::AccessBank; }
 };
 
 // The listing addresses of the bit-test placeholders (lines whose first source token is the
@@ -76,16 +75,21 @@ class BitTestPlaceholders {
 // The choices by distance (origin: the placeholder's address; target: the label's).
 PlaceholderForm ChooseCallForm(std::int32_t origin, std::int32_t target);
 PlaceholderForm ChooseJumpForm(std::int32_t origin, std::int32_t target);
-PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+// `optimiseLevel` allows the single skip from 2 on; `bitTestNext`: the word after the
+// placeholder is a bit-test placeholder, so no single skip may pass over it.
+PlaceholderForm ChooseConditionalJumpForm(std::int32_t origin, std::int32_t target, const BitTest& test,
                                           std::uint8_t optimiseLevel, bool bitTestNext);
 
 // The shortest form a jump on a bit allows, whatever its distance (the single skip only
 // where the choice by distance would give it too): where the final addresses are worked out
 // before anything is written, the reach check lengthens it as far as its final distance asks.
-PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t target, std::string_view reg, int bit,
+PlaceholderForm ShortestConditionalJumpForm(std::int32_t origin, std::int32_t target, const BitTest& test,
                                             std::uint8_t optimiseLevel, bool bitTestNext);
 
 // Writes the lines of `form` and adds the bytes it takes beyond one word to the address shift.
 // `test` is looked at only by the forms that test a bit.
 void WritePlaceholderForm(LineSink& out, PlaceholderForm form, const BitTest& test, std::string_view label,
+                          std::int32_t& addressShift);
+void WriteConditionalJump(LineSink& out, std::int32_t origin, std::int32_t target, const BitTest& test,
+                          std::string_view label, std::uint8_t optimiseLevel, bool bitTestNext,
                           std::int32_t& addressShift);

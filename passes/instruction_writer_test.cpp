@@ -85,9 +85,15 @@ TEST_F(InstructionWriterTest, ConditionalJumpFormsByDistanceRegisterBitAndLevel)
       {"OV clear", 1, 10, 0, "STATUS", 3, 0, {"    BNOV L"}, 0},
       {"N set", 1, 0, 1, "STATUS", 4, 0, {"    BN L"}, 0},
       {"N clear", 1, 0, 0, "STATUS", 4, 0, {"    BNN L"}, 0},
-      // The digit carry has no branch: a fixed skip on the access bank, whatever the access value.
-      {"DC set", 1, 50, 1, "STATUS", 1, 1, {"    BTFSC STATUS,1,0", "    BRA L"}, 2},
+      // The digit carry has no branch: a fixed skip on the access bank.
+      {"DC set", 1, 50, 1, "STATUS", 1, 0, {"    BTFSC STATUS,1,0", "    BRA L"}, 2},
       {"DC clear", 1, -120, 0, "STATUS", 1, -1, {"    BTFSS STATUS,1,0", "    BRA L"}, 2},
+      {"DC clear, access blank", 1, -120, 0, "STATUS", 1, ' ' - '0', {"    BTFSS STATUS,1,0", "    BRA L"}, 2},
+      // Access 1 names the register at STATUS's address in the bank BSR selects: no branch
+      // tests it, and its skip keeps its access operand.
+      {"DC set banked", 1, 50, 1, "STATUS", 1, 1, {"    BTFSC STATUS,1,1", "    BRA L"}, 2},
+      {"Z set banked", 1, 10, 1, "STATUS", 2, 1, {"    BTFSC STATUS,2,1", "    BRA L"}, 2},
+      {"C clear banked", 1, -10, 0, "STATUS", 0, 1, {"    BTFSS STATUS,0,1", "    BRA L"}, 2},
       {"DC beyond 120", 1, 121, 1, "STATUS", 1, 1, {"    BTFSC STATUS,1,1", "    BRA L"}, 2},
       {"STATUS bit 5", 1, 10, 1, "STATUS", 5, 0, {"    BTFSC STATUS,5,0", "    BRA L"}, 2},
       {"STATUS bit 7 clear", 1, 10, 0, "STATUS", 7, 1, {"    BTFSS STATUS,7,1", "    BRA L"}, 2},
@@ -124,8 +130,8 @@ TEST_F(InstructionWriterTest, ConditionalJumpFormsByDistanceRegisterBitAndLevel)
     AddressShift = 6;
     const std::int32_t origin = 0x2000;
     const Lines lines = Written([&](TextFileWriter& out) {
-      WriteConditionalJump(out, origin, origin + c.delta, c.jumpIfSet, c.reg, c.bit, "L", c.access, OptimiseLevel,
-                           false, AddressShift);
+      WriteConditionalJump(out, origin, origin + c.delta, BitTest{c.jumpIfSet, c.reg, c.bit, c.access}, "L",
+                           OptimiseLevel, false, AddressShift);
     });
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(AddressShift, 6 + c.shift) << c.name;
@@ -168,7 +174,7 @@ TEST_F(InstructionWriterTest, NoSingleSkipOverABitTestPlaceholder) {
     const bool bitTestNext = BitTestPlaceholders(listing).At(0x100 + 2);
     AddressShift = 8;
     const Lines lines = Written([&](TextFileWriter& out) {
-      WriteConditionalJump(out, 0x100 + 8, 0x104 + 8, 1, "PORTB", 3, "L1", 0, 2, bitTestNext, AddressShift);
+      WriteConditionalJump(out, 0x100 + 8, 0x104 + 8, BitTest{1, "PORTB", 3, 0}, "L1", 2, bitTestNext, AddressShift);
     });
     const Lines expected = c.singleSkip ? Lines{"    BTFSS PORTB,3,0"} : Lines{"    BTFSC PORTB,3,0", "    BRA L1"};
     EXPECT_EQ(lines, expected) << c.name;

@@ -22,6 +22,16 @@ constexpr std::int64_t SkipAndBraLimit = 1023;
 
 // The register whose bits have conditional branches of their own.
 constexpr std::string_view StatusRegister = "STATUS";
+
+// A bit test's access operand tells which register its file address names: 0 (ACCESS), or
+// none at all, the access bank, where STATUS lies at 0xFD8; 1 (BANKED) the register at the
+// same address in the bank BSR selects, which the conditional branches do not test.
+enum class BankOperand : std::uint8_t { AccessBank, BankedOrUnknown };
+// Whether a bit test on `reg` with that access operand tests STATUS itself: only then does
+// a conditional branch (BZ, BNC, ...) test the same bit.
+constexpr bool TestsStatus(std::string_view reg, BankOperand bank) {
+  return reg == StatusRegister && bank == BankOperand::AccessBank;
+}
 constexpr int DigitCarryBit = 1;  // no branch of its own: written as a skip and a BRA
 
 // The conditional branch that jumps when STATUS bit `bit` is set (or clear): C, Z, OV, N.

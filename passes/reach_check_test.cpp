@@ -386,8 +386,9 @@ TEST(ReachCheckProperties, EveryFormReachesAndNoneIsLongerThanItNeeds) {
         case Skip: {
           const char* reg = kind == StatusBranch ? "STATUS" : "FLAGS";
           const int bit = pick(5);
-          shortest.push_back({address, target, ShortestConditionalJumpForm(address, target, reg, bit, 2, false), false});
-          byMargins.push_back({address, target, ChooseConditionalJumpForm(address, target, reg, bit, 2, false), false});
+          const ::BitTest test{1, reg, bit, -1};
+          shortest.push_back({address, target, ShortestConditionalJumpForm(address, target, test, 2, false), false});
+          byMargins.push_back({address, target, ChooseConditionalJumpForm(address, target, test, 2, false), false});
           break;
         }
         case Grower:

@@ -50,10 +50,6 @@ constexpr Marker Markers[] = {
     {BitTestPlaceholder, MarkerAction::BitTest, "", PlaceholderForm::SkipAndGoto},
 };
 
-// Sizes of the buffers that hold the bit-test marker's register name and label.
-constexpr std::size_t RegisterNameLimit = 42;
-constexpr std::size_t BitTestLabelLimit = 59;
-
 // A placeholder's operands, read from its line.
 struct Operands {
   std::string label;  // the operand text
@@ -61,6 +57,7 @@ struct Operands {
   int jumpIfSet = 1;
   int bit = 0;
   int access = -1;
+  BitTest BitTestOf() const { return BitTest{jumpIfSet, reg, bit, access}; }
 };
 
 // The character at `position` of the scanner's text; positions past its end read as zero.
@@ -73,28 +70,38 @@ void StepOver(Scanner& scanner, std::uint32_t count) {
   scanner.ScanPos = std::min(scanner.ScanPos + count, scanner.LineLength);
 }
 
-// One digit at a fixed place (the flag, the bit number). Its absence is no case the compiler
-// writes, and no instruction could be written for it: the pass fails rather than guess.
-int ReadDigitAtScanPos(const Scanner& scanner, const char* what) {
+// The character at a fixed place (the flag, the bit number). Its absence is no case the
+// compiler writes, and no instruction could be written for it: the pass fails rather than guess.
+char ReadCharacterAtScanPos(const Scanner& scanner, const char* what) {
   if (scanner.ScanPos >= scanner.LineLength)
     throw std::runtime_error(std::string("bit-test placeholder without its ") + what + ": " +
                              std::string(scanner.Line()));
-  return scanner.LineBuffer[scanner.ScanPos] - '0';
+  return scanner.LineBuffer[scanner.ScanPos];
+}
+
+// A PIC18 register has bits 0 to 7. The assembler takes any other number with a warning and
+// keeps its low three bits, so a test written with it would test another bit without a word.
+int ReadBitNumberAtScanPos(const Scanner& scanner) {
+  const char bit = ReadCharacterAtScanPos(scanner, "bit number");
+  if (bit < '0' || bit > '7')
+    throw std::runtime_error("bit-test placeholder whose bit is not 0 to 7: " + std::string(scanner.Line()));
+  return bit - '0';
 }
 
 // Flag, register, bit, label and optional access, read at the places the compiler puts them:
-// NOP;@USE@_TGOTO 1,PORTB,3,LOOP1,0
+// NOP;@USE@_TGOTO 1,PORTB,3,LOOP1,0. The register and the label are held whole, as any token
+// is: a name cut short could name another register or label.
 void ReadBitTestOperands(Scanner& scanner, Operands& operands) {
   scanner.SkipBlanks();
-  operands.jumpIfSet = ReadDigitAtScanPos(scanner, "flag");
+  operands.jumpIfSet = ReadCharacterAtScanPos(scanner, "flag") - '0';
   StepOver(scanner, 2);
   scanner.ReadToken();
-  operands.reg = scanner.TokenCutTo(RegisterNameLimit);
+  operands.reg = scanner.Token();
   StepOver(scanner, 1);
-  operands.bit = ReadDigitAtScanPos(scanner, "bit number");
+  operands.bit = ReadBitNumberAtScanPos(scanner);
   StepOver(scanner, 2);
   scanner.ReadToken();
-  operands.label = scanner.TokenCutTo(BitTestLabelLimit);
+  operands.label = scanner.Token();
   scanner.SkipBlanks();
   operands.access = CharacterAt(scanner, scanner.ScanPos) == ',' ? CharacterAt(scanner, scanner.ScanPos + 1) - '0' : -1;
 }
@@ -179,8 +186,7 @@ class ShortenedSource : public PendingSource {
       addressShift += FormBytes(form) - WordBytes;
       return;
     }
-    const BitTest test{operands.jumpIfSet, operands.reg, operands.bit, operands.access};
-    WritePlaceholderForm(out, form, test, operands.label, addressShift);
+    WritePlaceholderForm(out, form, operands.BitTestOf(), operands.label, addressShift);
   }
 };
 
@@ -271,7 +277,7 @@ class PlanWalk {
         const bool bitTestNext = LineAddress >= 0 && bitTests_.At(static_cast<std::int64_t>(LineAddress) + WordBytes);
         const auto choose = shortest ? ShortestConditionalJumpForm : ChooseConditionalJumpForm;
         return {LineAddress, TargetAddress,
-                choose(LineAddress, TargetAddress, operands.reg, operands.bit, run_.OptimiseLevel, bitTestNext), false};
+                choose(LineAddress, TargetAddress, operands.BitTestOf(), run_.OptimiseLevel, bitTestNext), false};
       }
     }
   }

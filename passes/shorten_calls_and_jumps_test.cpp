@@ -113,7 +113,10 @@ TEST_F(ShortenCallsAndJumpsTest, EachMarkerOnItsOwn) {
       {"    NOP;@USE@_TGOTO 1,PORTB,3,BACK ;IF X,1", {"    BTFSC PORTB,3", "    BRA BACK"}, 2},
       {"    NOP;@USE@_TGOTO   1,STATUS,2,CLOSE,0", {"    BZ CLOSE"}, 0},
       {"    NOP;@USE@_TGOTO 0,STATUS,0,CLOSE", {"    BNC CLOSE"}, 0},
-      {"    NOP;@USE@_TGOTO 0,STATUS,1,CLOSE,1", {"    BTFSS STATUS,1,0", "    BRA CLOSE"}, 2},
+      {"    NOP;@USE@_TGOTO 0,STATUS,1,CLOSE,0", {"    BTFSS STATUS,1,0", "    BRA CLOSE"}, 2},
+      // Access 1 tests the banked register at STATUS's address, which no branch tests.
+      {"    NOP;@USE@_TGOTO 0,STATUS,1,CLOSE,1", {"    BTFSS STATUS,1,1", "    BRA CLOSE"}, 2},
+      {"    NOP;@USE@_TGOTO 1,STATUS,2,CLOSE,1", {"    BTFSC STATUS,2,1", "    BRA CLOSE"}, 2},
       {"    NOP;@USE@_TGOTO 1,PORTB,3,CLOSE", {"    BTFSC PORTB,3", "    BRA CLOSE"}, 2},
       {"    NOP;@USE@_TGOTO 1,STATUS,2,FAR,0", {"    BTFSC STATUS,2,0", "    GOTO FAR"}, 4},
       {"    NOP;@USE@_TGOTO 1,PORTB,3,MISSING,0", {"    BTFSC PORTB,3,0", "    GOTO MISSING"}, 4},
@@ -135,14 +138,15 @@ TEST_F(ShortenCallsAndJumpsTest, EachMarkerOnItsOwn) {
   }
 }
 
-// The register name is kept to 42 characters and the label to 59; the cut label is looked up.
-TEST_F(ShortenCallsAndJumpsTest, BitTestNamesAreCutToTheirBuffers) {
+// The register name and the label are held whole: a label cut short could be another label
+// of the program, and the jump would go there.
+TEST_F(ShortenCallsAndJumpsTest, BitTestNamesAreHeldWhole) {
   const std::string reg = "R" + std::string(60, 'G');
   const std::string label = "L" + std::string(80, 'Q');
   const std::string cutLabel = label.substr(0, 59);
-  ASSERT_TRUE(
-      Run({ListingLine(0x1000, "    NOP;@USE@_TGOTO 1," + reg + ",1," + label + ",0")}, {{cutLabel, 0x1000 - 200}}));
-  EXPECT_EQ(Source(), (Lines{"    BTFSC " + reg.substr(0, 42) + ",1,0", "    BRA " + cutLabel, "    END"}));
+  ASSERT_TRUE(Run({ListingLine(0x1000, "    NOP;@USE@_TGOTO 1," + reg + ",1," + label + ",0")},
+                  {{cutLabel, 0x1000 - 200}, {label, 0x1000 + 5000}}));
+  EXPECT_EQ(Source(), (Lines{"    BTFSC " + reg + ",1,0", "    GOTO " + label, "    END"}));
 }
 
 // The growth so far is added to both addresses, so it never changes a choice.
@@ -306,6 +310,9 @@ TEST_F(ShortenCallsAndJumpsTest, FailedPassKeepsThePreviousSource) {
       {"bit test without its flag", Program(0, {"    CLRF X", "    NOP;@USE@_TGOTO"})},
       {"bit test without its bit number", Program(0, {"    NOP;@USE@_TGOTO 1,PORTB"})},
       {"bit test without its bit number after the comma", Program(0, {"    NOP;@USE@_TGOTO 1,PORTB,"})},
+      // The assembler would take bit 8 as bit 0, and a name as whatever it is worth.
+      {"bit test on bit 8", Program(0, {"    NOP;@USE@_TGOTO 1,PORTB,8,L"})},
+      {"bit test on a named bit", Program(0, {"    NOP;@USE@_TGOTO 1,STATUS,Z,L"})},
   };
   for (const Case& c : cases) {
     WriteOldSource();

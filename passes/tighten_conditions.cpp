@@ -1,5 +1,6 @@
 #include "passes/tighten_conditions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,23 +18,37 @@
 
 namespace {
 
-// Sizes of the buffers that hold the skip's register operand and the branch's label.
-constexpr std::size_t RegisterLimit = 39;
-constexpr std::size_t LabelLimit = 59;
-
 // The register operand, and the bit as the single character right behind the comma (or blank)
-// that ended it: "STATUS,2,0" gives 2.
+// that ended it: "STATUS,2,0" gives 2. The register is held whole, as any token is.
 struct SkipOperands {
   std::string registerName;
   char bit = '\0';  // zero when the line ends behind the register
-  // The bit is that one digit alone ("STATUS,0x2" names bit 2, not bit 0), and the register is
-  // STATUS itself: an access operand of 1 or BANKED names the register at 0xD8 of the bank that
-  // BSR selects.
+  // The bit is that one digit alone ("STATUS,0x2" names bit 2, not bit 0).
   bool bitAlone = false;
-  bool accessBank = true;
+  BankOperand bank = BankOperand::AccessBank;
 };
 
 bool EndsOperand(char c) { return c == '\0' || c == ',' || c == ' ' || c == '\t' || c == ';'; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The access operand behind the bit, read as the assembler reads it: blanks may stand around
+// its comma and its value; "0" or "ACCESS", or no access operand at all, names the access bank.
+// Anything else ("1", "BANKED", an empty operand, a name or an expression whose value this pass
+// cannot know) is taken as naming another register.
+BankOperand BankOperandBehindBit(std::string_view rest) {
+  rest = TrimBlanks(rest.substr(0, CommentStart(rest)));
+  if (rest.empty()) return BankOperand::AccessBank;
+  if (rest.front() != ',') return BankOperand::BankedOrUnknown;
+  const std::string_view access = TrimBlanks(rest.substr(1));
+  return access == "0" || access == "ACCESS" ? BankOperand::AccessBank : BankOperand::BankedOrUnknown;
+}
 
 class ConditionWalk {
  public:
@@ -86,17 +101,14 @@ class ConditionWalk {
   SkipOperands ReadSkipOperands() {
     SkipOperands operands;
     scanner_.ReadToken();
-    operands.registerName = scanner_.TokenCutTo(RegisterLimit);
-    if (scanner_.ScanPos < scanner_.LineLength) {
-      operands.bit = scanner_.LineBuffer[scanner_.ScanPos + 1];
-      scanner_.ScanPos = scanner_.ScanPos + 2 < scanner_.LineLength ? scanner_.ScanPos + 2 : scanner_.LineLength;
-      operands.bitAlone = EndsOperand(scanner_.LineBuffer[scanner_.ScanPos]);
-      if (scanner_.LineBuffer[scanner_.ScanPos] == ',') {
-        ++scanner_.ScanPos;
-        scanner_.ReadToken();
-        const std::string_view access = FirstTokenOf(scanner_.Token().substr(0, scanner_.Token().find(';')));
-        operands.accessBank = access == "0" || access == "ACCESS" || access.empty();
-      }
+    operands.registerName = scanner_.Token();
+    const std::string_view line = scanner_.Line();
+    const std::size_t end = scanner_.ScanPos;  // the comma or blank that ended the register
+    if (end < line.size()) {
+      operands.bit = end + 1 < line.size() ? line[end + 1] : '\0';
+      const std::size_t behindBit = std::min(end + 2, line.size());
+      operands.bitAlone = behindBit == line.size() || EndsOperand(line[behindBit]);
+      operands.bank = BankOperandBehindBit(line.substr(behindBit));
     }
     return operands;
   }
@@ -142,18 +154,20 @@ class ConditionWalk {
     const std::uint32_t skipIndex = LineIndex;
     const std::string skipLine(scanner_.Line());
     const SkipOperands operands = ReadSkipOperands();
-    if (operands.registerName != StatusRegister) return false;
+    if (!TestsStatus(operands.registerName, operands.bank)) return false;
     ++LineIndex;
     LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
     if (FindWord("BRA", scanner_.Line()) > 0 && scanner_.FirstTokenIs("BRA")) {
       scanner_.ReadToken();
-      const std::string label = scanner_.TokenCutTo(LabelLimit);
+      const std::string label(scanner_.Token());
       std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(label);
       LineAddress += run_.AddressShift;
       TargetAddress += run_.AddressShift;
-      const bool bitHasRow = operands.bit >= '0' && operands.bit <= '4' && operands.bitAlone && operands.accessBank;
+      const int bit = operands.bit - '0';
+      const bool bitHasRow =
+          operands.bitAlone && bit >= 0 && (HasBranchOfItsOwn(bit) || bit == DigitCarryBit);
       if (WithinFoldReach(TargetAddress) && bitHasRow && !InShadowOfSkip(skipIndex)) {
-        WriteFold(skipIfSet, operands.bit - '0', label);
+        WriteFold(skipIfSet, bit, label);
         LineIndex = skipIndex + 2;
         return true;
       }

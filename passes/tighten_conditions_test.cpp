@@ -76,6 +76,20 @@ TEST_F(TightenConditionsTest, FoldsASkipOnAStatusBitAndANearBranch) {
       {"banked by name", "    BTFSS STATUS,0,BANKED", "    BRA L", 0x110, {"    BTFSS STATUS,0,BANKED", "    BRA L"}, 0},
       {"access by name", "    BTFSS STATUS,0,ACCESS ; c", "    BRA L", 0x110, {"    BNC L"}, -2},
       {"access after a blank", "    BTFSS STATUS,0, 0", "    BRA L", 0x110, {"    BNC L"}, -2},
+      // The access operand as the assembler reads it: blanks around its comma change nothing.
+      {"banked behind a blank", "    BTFSS STATUS,2 ,1", "    BRA L", 0x110, {"    BTFSS STATUS,2 ,1", "    BRA L"}, 0},
+      {"banked behind a tab", "    BTFSC STATUS,2\t,1 ; z", "    BRA L", 0x110,
+       {"    BTFSC STATUS,2\t,1 ; z", "    BRA L"}, 0},
+      {"BANKED behind blanks", "    BTFSS STATUS,0 , BANKED", "    BRA L", 0x110,
+       {"    BTFSS STATUS,0 , BANKED", "    BRA L"}, 0},
+      {"access behind blanks", "    BTFSS STATUS,2 , 0 ; z", "    BRA L", 0x110, {"    BNZ L"}, -2},
+      {"ACCESS behind a blank", "    BTFSC STATUS,2 ,ACCESS", "    BRA L", 0x110, {"    BZ L"}, -2},
+      // Only what is sure counts as the access bank: a name or an expression may be worth 1.
+      {"access named A", "    BTFSC STATUS,2,A", "    BRA L", 0x110, {"    BTFSC STATUS,2,A", "    BRA L"}, 0},
+      {"access as an expression", "    BTFSC STATUS,2,(0)", "    BRA L", 0x110,
+       {"    BTFSC STATUS,2,(0)", "    BRA L"}, 0},
+      {"empty access operand", "    BTFSC STATUS,2,", "    BRA L", 0x110, {"    BTFSC STATUS,2,", "    BRA L"}, 0},
+      {"text behind the bit", "    BTFSC STATUS,2 X", "    BRA L", 0x110, {"    BTFSC STATUS,2 X", "    BRA L"}, 0},
       {"bit followed by a comment", "    BTFSC STATUS,2 ; zero", "    BRA L", 0x110, {"    BZ L"}, -2},
       {"bit followed by a tab", "    BTFSC STATUS,2\t; zero", "    BRA L", 0x110, {"    BZ L"}, -2},
       {"digit carry far", "    BTFSC STATUS,1 ; dc", "    BRA L ; far", 0x400,
@@ -99,8 +113,11 @@ TEST_F(TightenConditionsTest, FoldsASkipOnAStatusBitAndANearBranch) {
       {"tab behind the skip", "    BTFSC\tSTATUS,2", "    BRA L", 0x110, {"    BTFSC\tSTATUS,2", "    BRA L"}, 0},
       {"long register", "    BTFSC " + std::string(60, 'R') + ",2", "    BRA L", 0x110,
        {"    BTFSC " + std::string(60, 'R') + ",2", "    BRA L"}, 0},
+      // A long label is looked up whole, never as its first characters, which LABEL59 is.
       {"long label", "    BTFSC STATUS,2", "    BRA " + std::string(80, 'L'), 0x110,
        {"    BTFSC STATUS,2", "    BRA " + std::string(80, 'L')}, 0},
+      {"long label near", "    BTFSC STATUS,2", "    BRA " + std::string(70, 'N'), 0x110,
+       {"    BZ " + std::string(70, 'N')}, -2},
   };
   for (char digit = '5'; digit <= '9'; ++digit) {
     const std::string skip = std::string("    BTFSS STATUS,") + digit;
@@ -108,7 +125,8 @@ TEST_F(TightenConditionsTest, FoldsASkipOnAStatusBitAndANearBranch) {
   }
   for (const PairCase& c : cases) {
     SourceFileName = folder.File("PROG.S");
-    Symbols({{"L", c.target}, {"FAR", 0x4000}});
+    Symbols({{"L", c.target}, {"FAR", 0x4000}, {std::string(59, 'L'), 0x110}, {std::string(59, 'N'), 0x4000},
+             {std::string(70, 'N'), 0x110}});
     Listing({At(0x100, c.skip), At(Branch, c.branch), At(0x104, "    NOP")});
     ASSERT_TRUE(TightenConditions()) << c.name;
     Lines expected = c.written;
