@@ -281,6 +281,19 @@ inline std::string SymbolValue(const std::string& listing, const std::string& na
   return std::string();
 }
 
+// The value of "key" in a flat stretch of JSON: a number, true/false/null or a quoted text.
+inline std::string JsonField(const std::string& json, const std::string& key) {
+  const std::regex field("\"" + key + "\":(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}]*)");
+  std::smatch match;
+  return std::regex_search(json, match, field) ? match[1].str() : "(missing)";
+}
+
+// The assemblies a run makes: one, but for level 3 and above without -r, which folds the
+// conditions in a second stage and assembles again.
+inline std::string AssembliesExpected(int level, bool relaxToReach) {
+  return level >= 3 && !relaxToReach ? "2" : "1";
+}
+
 inline std::string Hex(const std::string& value) {  // "0000187E" -> "0x187e", as gpsim prints it
   std::size_t start = value.find_first_not_of('0');
   std::string digits = start == std::string::npos ? "0" : value.substr(start);

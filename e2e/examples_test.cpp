@@ -123,7 +123,8 @@ class ExampleTest : public ToolchainTestOf<::testing::TestWithParam<const char*>
     TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(Assemble(folder, example + ".S", example + ".S"));
     const std::uint32_t before = ProgramBytes(ReadFile(folder / (example + ".hex")));
-    std::vector<std::string> args = {"-l" + std::to_string(level), folder / (example + ".LST")};
+    const std::string report = folder / "report.json";
+    std::vector<std::string> args = {"-l" + std::to_string(level), "--report=" + report, folder / (example + ".LST")};
     // Level 2 finds MpasmWin in the Includes folder beside the optimiser by itself.
     if (level != 2) args.insert(args.begin(), "-i" + IncludesDir());
     if (relax) args.insert(args.begin(), "-r");
@@ -131,6 +132,7 @@ class ExampleTest : public ToolchainTestOf<::testing::TestWithParam<const char*>
     ASSERT_TRUE(run.result.Succeeded()) << where << ": " << DescribeEnding("velkar-optimiser", run.result) << "\n"
                                         << run.output;
 
+    EXPECT_EQ(JsonField(ReadFile(report), "assemblies"), AssembliesExpected(level, relax)) << where;
     CheckSource(example, level, relax, ReadFile(folder / (example + ".S")));
     const std::string listing = ReadFile(folder / (example + ".LST"));
     CheckTidiedListing(where, listing);

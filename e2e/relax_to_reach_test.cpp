@@ -117,6 +117,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 struct Optimised {
   std::vector<std::string> source;
   std::uint32_t bytes = 0;
+  std::string folded;  // conditions folded, as the report gives them
 };
 
 void OptimiseAndRun(const std::string& where, const std::string& program, const std::vector<std::string>& options,
@@ -125,10 +126,14 @@ void OptimiseAndRun(const std::string& where, const std::string& program, const 
   const RunOutput first = AssembleText(folder, "prog.S", program);
   ASSERT_TRUE(first.result.Succeeded()) << where << ": " << first.output;
   std::vector<std::string> args = options;
-  args.insert(args.end(), {"-l" + std::to_string(level), "-i" + IncludesDir(), folder / "prog.LST"});
+  const std::string report = folder / "report.json";
+  args.insert(args.end(), {"-l" + std::to_string(level), "-i" + IncludesDir(), "--report=" + report, folder / "prog.LST"});
   const RunOutput run = RunProgram(folder, OptimiserPath(), args);
   ASSERT_TRUE(run.result.Succeeded()) << where << ": " << DescribeEnding("velkar-optimiser", run.result) << "\n"
                                       << run.output;
+  const bool relax = std::find(options.begin(), options.end(), "-r") != options.end();
+  EXPECT_EQ(JsonField(ReadFile(report), "assemblies"), AssembliesExpected(level, relax)) << where;
+  optimised.folded = JsonField(ReadFile(report), "conditions_folded");
   optimised.source = Lines(ReadFile(folder / "prog.S"));
   optimised.bytes = ProgramBytes(ReadFile(folder / "prog.hex"));
   const SimulatorRun ran = Simulate(folder, folder / "prog.cod");
@@ -211,9 +216,10 @@ TEST_F(RelaxToReachEndToEnd, FormsAtTheEdgesOfTheirReachRunLikeTheLongForms) {
 }
 
 // A large program in the compiler's style: blocks run one after the other but stored in a
-// shuffled order, each calling a routine stored anywhere, with a forward branch on Z and a
-// backward loop over padding of 120 to 300 bytes that holds calls of its own, and a jump over
-// one word on a RAM bit. Every byte it leaves in RAM depends on the way it went.
+// shuffled order, each calling a routine stored anywhere, with a forward branch on Z, a skip +
+// BRA on the carry written out by the compiler, and a backward loop, each over padding of 120
+// to 300 bytes that holds calls of its own, and a jump over one word on a RAM bit. Every byte it
+// leaves in RAM depends on the way it went.
 std::string LargeProgram(int blocks) {
   std::mt19937 random(13);
   const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
@@ -237,6 +243,8 @@ std::string LargeProgram(int blocks) {
     s += b + " EQU $\n    MOVLW " + std::to_string(pick(256)) + "\n    XORWF MIX,F,0\n    RLNCF MIX,F,0\n";
     s += "    NOP;@USE@_CALL S" + std::to_string(pick(blocks)) + "\n";
     s += "    MOVF MIX,W,0\n    ANDLW " + std::to_string(1 + pick(255)) + "\n";
+    // Folded with -r at level 3 where its conditional branch reaches B_A.
+    s += "    BTFSC STATUS,0,0\n    BRA " + b + "_A\n";
     s += "    NOP;@USE@_TGOTO " + std::to_string(pick(2)) + ",STATUS,2," + b + "_A,0\n";
     pad(s, 60 + pick(91));
     s += b + "_A EQU $\n    MOVLW 2\n    MOVWF LOOPC,0\n" + b + "_L EQU $\n";
@@ -261,7 +269,8 @@ TEST_F(RelaxToReachEndToEnd, LargeProgramRunsLikeItsTwinAtEveryLevelAndIsSmaller
     ASSERT_NO_FATAL_FAILURE(OptimiseAndRun(where, program, {}, level, twin, margins));
     ASSERT_NO_FATAL_FAILURE(OptimiseAndRun(where + " -r", program, {"-r"}, level, twin, relaxed));
     std::cout << "[ size     ] " << where << ": " << margins.bytes << " bytes, with -r " << relaxed.bytes
-              << " (long form " << twinBytes << ")\n";
+              << " (long form " << twinBytes << "); conditions folded " << margins.folded << ", with -r "
+              << relaxed.folded << "\n";
     EXPECT_LT(relaxed.bytes, margins.bytes) << where;
   }
 }

@@ -11,13 +11,6 @@ namespace {
 
 using namespace e2e;
 
-// The value of "key" in a flat stretch of JSON: a number, true/false/null or a quoted text.
-std::string JsonField(const std::string& json, const std::string& key) {
-  const std::regex field("\"" + key + "\":(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}]*)");
-  std::smatch match;
-  return std::regex_search(json, match, field) ? match[1].str() : "(missing)";
-}
-
 class RunReport : public ToolchainTest {
  protected:
   // Copies an example into the folder and assembles it as the compiler's build would.
@@ -64,8 +57,10 @@ TEST_F(RunReport, GivesTheFiguresOfACompletedRun) {
                            "skip_and_bra", "skip_and_goto"})
     byForm += std::stol(JsonField(json, form));
   EXPECT_EQ(byForm, total);
-  // Level 1 folds no conditions; the example's bank selects give way to their neighbours.
+  // Level 1 folds no conditions and assembles once; the example's bank selects give way to
+  // their neighbours.
   EXPECT_EQ(JsonField(json, "conditions_folded"), "0");
+  EXPECT_EQ(JsonField(json, "assemblies"), "1");
   EXPECT_NE(JsonField(json, "bank_selects_dropped"), "0");
 }
 

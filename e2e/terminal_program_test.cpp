@@ -281,8 +281,8 @@ TEST_F(ProgramOnTerminal, SummarisesACompletedRunOnATerminalOnly) {
   const fs::path example = fs::path(VELKAR_SOURCE_DIR) / "examples" / "bit_flags.S";
   const std::string summary =
       "velkar-optimiser: bit_flags.LST: 27 placeholders (2 RCALL, 1 CALL, 5 BRA, 3 GOTO, 3 BTFSx, 12 Bcc, "
-      "1 BTFSx STATUS,1 + BRA), 2 bank selects dropped, 1 condition folded; code 180 -> 184 bytes, 226 in long "
-      "forms (42 saved)";
+      "1 BTFSx STATUS,1 + BRA), 2 bank selects dropped, 1 condition folded, 2 assemblies; code 180 -> 184 bytes, "
+      "226 in long forms (42 saved)";
   for (StandardError where : {StandardError::Terminal, StandardError::Pipe, StandardError::File}) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -23,6 +23,8 @@ struct RunTally {
   std::uint32_t LongFormGrowth = 0;
   std::uint32_t BankSelectsDropped = 0;
   std::uint32_t ConditionsFolded = 0;
+  // The assemblies the run started (the compiler's own, before the run, not counted).
+  std::uint32_t Assemblies = 0;
   // Program-memory bytes of the first listing and of the final one; -1 while not read.
   std::int64_t CodeBytesBefore = -1;
   std::int64_t CodeBytesAfter = -1;
@@ -38,6 +40,9 @@ struct Run {
   // -r: each placeholder starts in its shortest form and is lengthened only as far as its
   // final distance asks, instead of being chosen within margins of the listing's distances.
   bool RelaxToReach = false;
+  // -r at level 3 and above: the STATUS test pairs are folded with the forms, by the final
+  // addresses, and the second stage does not run.
+  bool FoldsInFirstStage = false;
 
   // The listing of the current stage: its symbol table and its kept program lines (address
   // and source text, upper-cased but for quoted text, without trailing blanks).

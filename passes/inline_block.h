@@ -8,6 +8,7 @@
 #include "listing/compiler_markers.h"
 #include "listing/program_lines.h"
 #include "listing/scanner.h"
+#include "listing/text_file.h"
 
 inline bool StartsInlineBlock(std::string_view sourceText) { return FindWord(InlineBlockStart, sourceText) != 0; }
 
@@ -31,3 +32,26 @@ InlineBlockWalk WalkInlineBlock(Scanner& scanner, const ProgramLines& listingLin
     if (index >= lineCount) return {index, false};
   }
 }
+
+// Passes a source on without the marker lines of its inline-assembler blocks, as the second
+// stage writes it: a line that holds the start marker as a word, and the next line that holds
+// the end marker, go; the lines between stay as they are.
+class WithoutInlineBlockMarkers : public LineSink {
+ public:
+  explicit WithoutInlineBlockMarkers(LineSink& out) : out_(out) {}
+  void WriteLine(std::string_view line) override {
+    if (!inBlock_ && StartsInlineBlock(line)) {
+      inBlock_ = true;
+      return;
+    }
+    if (inBlock_ && FindWord(InlineBlockEnd, line) != 0) {
+      inBlock_ = false;
+      return;
+    }
+    out_.WriteLine(line);
+  }
+
+ private:
+  LineSink& out_;
+  bool inBlock_ = false;
+};

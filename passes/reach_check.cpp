@@ -28,7 +28,10 @@ class GrowthTree {
   std::vector<std::int64_t> sums_;
 };
 
-std::int64_t Growth(PlaceholderForm form) { return FormBytes(form) - WordBytes; }
+// The next longer form: a STATUS test pair that does not fold stays as the program holds it.
+PlaceholderForm Lengthened(const PlacedForm& placed) {
+  return placed.statusTestPair ? PlaceholderForm::SkipAndBra : LongerForm(placed.form);
+}
 
 bool Within(std::int64_t offset, std::int64_t back, std::int64_t forward) {
   return offset >= back && offset <= forward;
@@ -51,7 +54,7 @@ class ReachCheck {
     for (Index k = 0; k < order_.size(); ++k) {
       position_[order_[k]] = k;
       addresses_.push_back(forms_[order_[k]].address);
-      tree_.Add(k, Growth(forms_[order_[k]].form));
+      tree_.Add(k, FormGrowth(forms_[order_[k]], forms_[order_[k]].form));
     }
     for (const Index i : order_)
       if (Checked(forms_[i])) relative_.push_back(i);
@@ -93,9 +96,10 @@ class ReachCheck {
     PlacedForm& placed = forms_[i];
     std::size_t steps = 0;
     for (; Checked(placed) && !Reaches(placed); ++steps) {
-      const PlaceholderForm longer = LongerForm(placed.form);
-      tree_.Add(position_[i], Growth(longer) - Growth(placed.form));
+      const PlaceholderForm longer = Lengthened(placed);
+      tree_.Add(position_[i], FormGrowth(placed, longer) - FormGrowth(placed, placed.form));
       placed.form = longer;
+      placed.fixed = placed.statusTestPair;
     }
     return steps;
   }
@@ -160,6 +164,8 @@ class ReachCheck {
   bool Reaches(const PlacedForm& placed) const {
     const std::int64_t start = FinalAddress(placed.address);
     const std::int64_t label = FinalAddress(placed.target);
+    // A pair folds where its skip stood; the digit carry's canonical pair asks the same reach.
+    if (placed.statusTestPair) return Within(label - start, BranchReachBack, BranchReachForward);
     switch (placed.form) {
       case PlaceholderForm::RelativeCall:
       case PlaceholderForm::RelativeJump:
@@ -187,5 +193,9 @@ class ReachCheck {
 };
 
 }  // namespace
+
+std::int32_t FormGrowth(const PlacedForm& placed, PlaceholderForm form) {
+  return FormBytes(form) - (placed.statusTestPair ? 2 : 1) * WordBytes;
+}
 
 ReachCheckOutcome LengthenFormsOutOfReach(std::vector<PlacedForm>& forms) { return ReachCheck(forms).Run(); }

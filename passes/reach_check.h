@@ -10,13 +10,22 @@
 #include "passes/instruction_writer.h"
 #include "passes/pic18.h"
 
-// One placeholder of the listing and the form it is to be written as.
+// One placeholder of the listing and the form it is to be written as; or a skip on a STATUS
+// bit and the BRA after it, as the program holds them (two words), that may be folded.
 struct PlacedForm {
   std::int32_t address;  // listing address of the placeholder word; -1 when the listing gives none
   std::int32_t target;   // listing address of its label (looked at only when not fixed)
   PlaceholderForm form;
   bool fixed;  // named by the compiler, or long for want of a label: never changed
+  // A STATUS test pair: folded into its conditional branch (or, for the digit carry, written
+  // again in its canonical form) while that reaches the label, else left as written
+  // (SkipAndBra, fixed).
+  bool statusTestPair = false;
 };
+
+// Bytes `form` takes in place of what the listing holds for `placed`: a placeholder's word, or
+// a STATUS test pair's two.
+std::int32_t FormGrowth(const PlacedForm& placed, PlaceholderForm form);
 
 // What the check did: the lengthenings it made (one a step to the next longer form, so a form
 // may count twice), and the rounds it took to make them.
@@ -32,6 +41,9 @@ struct ReachCheckOutcome {
 // only when it cannot reach even with the growth so far, the outcome is the shortest set of
 // forms, each no shorter than it was handed over, in which every form reaches: the order of
 // the checks does not change it.
+//
+// A folded STATUS test pair takes one word less than the listing holds: growth below zero,
+// which only brings forms closer to their labels. Unfolding it is its one lengthening.
 //
 // A round checks, in listing-address order, the forms that growth may have pushed out of
 // reach since they were last checked (in the first round: all of them); a form is lengthened

@@ -8,6 +8,7 @@
 #include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
+#include "passes/inline_block.h"
 #include "passes/instruction_line.h"
 #include "passes/skip_instruction.h"
 #include "platform/string_list.h"
@@ -178,8 +179,12 @@ class SplitAtCarriageReturns : public LineSink {
 
 bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
   progress.SetMessage("Optimising. Please Wait...");
-  TextFileWriter out;
-  if (!out.Open(run.SourceFileName)) return false;
+  TextFileWriter file;
+  if (!file.Open(run.SourceFileName)) return false;
+  // The sweeps keep inline assembler's MOVLBs by its markers; when no second stage follows to
+  // drop the markers, they go on the way to the file.
+  WithoutInlineBlockMarkers withoutMarkers(file);
+  LineSink& out = run.FoldsInFirstStage ? static_cast<LineSink&>(withoutMarkers) : file;
   std::uint32_t dropped = 0;
   const bool swept = SweepSource(
       [&](BankSelectSweep& first) {
@@ -191,7 +196,7 @@ bool SweepIntoFile(Run& run, Progress& progress, const TStringList* fileLines) {
         run.PendingSource->Produce(run, lines);
       },
       fileLines == nullptr, out, dropped);
-  if (!swept || !out.Commit()) return false;
+  if (!swept || !file.Commit()) return false;
   run.PendingSource.reset();
   run.Tally.BankSelectsDropped = dropped;
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "passes/instruction_writer.h"
 #include "passes/pic18.h"
 #include "passes/reach_check.h"
+#include "passes/skip_instruction.h"
+#include "passes/status_test_fold.h"
 
 namespace {
 
@@ -120,12 +123,25 @@ Operands ReadOperands(Scanner& scanner, const Marker& marker) {
   return operands;
 }
 
-// A placeholder line of the listing: which marker it holds. Its operands are read again from
-// the line when it is written, so the plan holds no copies of them.
+// A placeholder line of the listing: which marker it holds, or the skip line of a STATUS test
+// pair. Its operands are read again from the line when it is written, so the plan holds no
+// copies of them.
 struct PlaceholderLine {
   std::uint32_t lineIndex;
-  std::uint8_t marker;  // index into Markers
+  std::uint8_t marker;  // index into Markers, or StatusTestPairLine
 };
+constexpr std::uint8_t StatusTestPairLine = 0xFF;
+
+// The skip line the scanner holds: BTFSC or BTFSS as its first token, read; nullopt for any
+// other line. A line that holds the word but does not begin with it is no skip line.
+std::optional<bool> SkipIfSetOfSkipLine(Scanner& scanner) {
+  if (FindWord(SkipIfClear, scanner.Line()) > 0) {
+    if (scanner.FirstTokenIs(SkipIfClear)) return false;
+  } else if (FindWord(SkipIfSet, scanner.Line()) > 0) {
+    if (scanner.FirstTokenIs(SkipIfSet)) return true;
+  }
+  return std::nullopt;
+}
 
 // The new source as worked out from the listing: every listing line's source text in order,
 // but for the placeholders, which become the forms chosen for them, and the inline-assembler
@@ -147,10 +163,16 @@ class ShortenedSource : public PendingSource {
         continue;
       }
       if (nextPlaceholder < placeholders.size() && placeholders[nextPlaceholder].lineIndex == index) {
-        const Marker& marker = Markers[placeholders[nextPlaceholder].marker];
+        const PlacedForm& placed = forms[nextPlaceholder];
         scanner.LoadSourceText(run.ListingLines, index);
-        scanner.FirstTokenIs(marker.text);
-        WriteReplacement(out, marker, ReadOperands(scanner, marker), forms[nextPlaceholder].form, addressShift);
+        if (placeholders[nextPlaceholder].marker == StatusTestPairLine) {
+          WriteStatusTestPair(out, run, scanner, index, placed.form);
+          ++index;  // past the BRA line
+        } else {
+          const Marker& marker = Markers[placeholders[nextPlaceholder].marker];
+          scanner.FirstTokenIs(marker.text);
+          WriteReplacement(out, marker, ReadOperands(scanner, marker), placed.form, addressShift);
+        }
         ++nextPlaceholder;
         continue;
       }
@@ -159,11 +181,16 @@ class ShortenedSource : public PendingSource {
     out.WriteLine("    END");
   }
 
-  // The placeholders by the form each is written as, and what their longest forms would add.
+  // The placeholders by the form each is written as, and what their longest forms would add;
+  // the STATUS test pairs folded.
   void Count(RunTally& tally) const {
     tally.PlaceholdersByForm.assign(PlaceholderFormCount, 0);
     tally.LongFormGrowth = 0;
     for (const PlacedForm& placed : forms) {
+      if (placed.statusTestPair) {
+        tally.ConditionsFolded += placed.form == PlaceholderForm::ConditionalBranch;
+        continue;
+      }
       ++tally.PlaceholdersByForm[static_cast<std::size_t>(placed.form)];
       // A fixed form is what the compiler named, or already the longest.
       const PlaceholderForm longest = placed.fixed ? placed.form : LongestForm(placed.form);
@@ -171,10 +198,10 @@ class ShortenedSource : public PendingSource {
     }
   }
 
-  // The bytes the forms take beyond the placeholder words they replace.
+  // The bytes the forms take beyond the listing words they replace (below zero: removed).
   std::int32_t Growth() const {
     std::int32_t growth = 0;
-    for (const PlacedForm& placed : forms) growth += FormBytes(placed.form) - WordBytes;
+    for (const PlacedForm& placed : forms) growth += FormGrowth(placed, placed.form);
     return growth;
   }
 
@@ -187,6 +214,18 @@ class ShortenedSource : public PendingSource {
       return;
     }
     WritePlaceholderForm(out, form, operands.BitTestOf(), operands.label, addressShift);
+  }
+
+  // A pair that reaches is folded; one that does not stays as the program holds it.
+  static void WriteStatusTestPair(LineSink& out, const Run& run, Scanner& scanner, std::uint32_t index,
+                                  PlaceholderForm form) {
+    if (form == PlaceholderForm::SkipAndBra) {
+      out.WriteLine(run.ListingLines.SourceText(index));
+      out.WriteLine(run.ListingLines.SourceText(index + 1));
+      return;
+    }
+    const std::optional<bool> skipIfSet = SkipIfSetOfSkipLine(scanner);
+    WriteFoldedPair(out, *ReadStatusTestPair(scanner, run.ListingLines, index, *skipIfSet));
   }
 };
 
@@ -201,20 +240,23 @@ class PlanWalk {
   std::unique_ptr<ShortenedSource> Walk() {
     LineIndex = 0;
     do {
-      // Every marker holds an '@': most lines are settled by one search, without a copy.
-      if (run_.ListingLines.SourceText(LineIndex).find('@') == std::string_view::npos) {
+      // Every marker holds an '@', and every skip line BTFS: most lines are settled by one or
+      // two searches, without a copy.
+      const std::string_view text = run_.ListingLines.SourceText(LineIndex);
+      const bool mayHoldMarker = text.find('@') != std::string_view::npos;
+      if (!mayHoldMarker && !(run_.FoldsInFirstStage && text.find("BTFS") != std::string_view::npos)) {
         ++LineIndex;
         ShowLineProgress(progress_, LineIndex);
         continue;
       }
       LineAddress = scanner_.LoadSourceText(run_.ListingLines, LineIndex);
-      const Marker* marker = FirstMarkerOnLine();
-      if (marker == nullptr)
-        ++LineIndex;
-      else if (marker->action == MarkerAction::BlockStart)
+      const Marker* marker = mayHoldMarker ? FirstMarkerOnLine() : nullptr;
+      if (marker != nullptr && marker->action == MarkerAction::BlockStart)
         KeepInlineAssemblerBlock();
-      else
+      else if (marker != nullptr && scanner_.FirstTokenIs(marker->text))
         ReplacePlaceholder(*marker);
+      else if (!(run_.FoldsInFirstStage && TakeStatusTestPair()))
+        ++LineIndex;
       ShowLineProgress(progress_, LineIndex);
     } while (LineIndex < run_.LineCount);
     return std::move(source_);
@@ -288,13 +330,47 @@ class PlanWalk {
   bool StartsShortest() const { return run_.RelaxToReach && LineAddress >= 0; }
 
   // Placeholders mean something only as the line's instruction: a marker that stands anywhere
-  // else (in a comment, say) leaves the line as it is.
+  // else (in a comment, say) leaves the line as it is. The scanner holds the line, its first
+  // token, the marker, read.
   void ReplacePlaceholder(const Marker& marker) {
-    if (scanner_.FirstTokenIs(marker.text)) {
-      source_->forms.push_back(ChooseForm(marker, ReadOperands(scanner_, marker)));
-      source_->placeholders.push_back({LineIndex, static_cast<std::uint8_t>(&marker - Markers)});
-    }
+    source_->forms.push_back(ChooseForm(marker, ReadOperands(scanner_, marker)));
+    source_->placeholders.push_back({LineIndex, static_cast<std::uint8_t>(&marker - Markers)});
     ++LineIndex;
+  }
+
+  // With -r at level 3 the STATUS test pairs the program holds are folded here, by the final
+  // addresses, in place of a second stage. Each starts folded; the reach check leaves it so
+  // while its conditional branch reaches. Returns true, LineIndex past the pair, when the line
+  // the scanner holds is the skip line of one.
+  bool TakeStatusTestPair() {
+    const std::optional<bool> skipIfSet = SkipIfSetOfSkipLine(scanner_);
+    // The new source's END follows the last line: a skip there has no BRA after it.
+    if (!skipIfSet || LineIndex + 1 >= run_.LineCount || LineAddress < 0 || SingleSkipBefore()) return false;
+    const std::optional<StatusTestPair> pair = ReadStatusTestPair(scanner_, run_.ListingLines, LineIndex, *skipIfSet);
+    if (!pair || pair->braAddress < 0) return false;
+    const std::int32_t TargetAddress = run_.SymbolList.LookupSymbol(pair->label);
+    if (TargetAddress < 0) return false;
+    const PlaceholderForm folded =
+        pair->bit == DigitCarryBit ? PlaceholderForm::DigitCarrySkipAndBra : PlaceholderForm::ConditionalBranch;
+    source_->forms.push_back({LineAddress, TargetAddress, folded, false, true});
+    source_->placeholders.push_back({LineIndex, StatusTestPairLine});
+    LineIndex += 2;
+    return true;
+  }
+
+  // A bit-test placeholder planned as a single skip would skip a folded pair's one instruction
+  // in place of its two: the pair right behind one is left as it stands. The reach check may
+  // lengthen a single skip, but never makes one.
+  bool SingleSkipBefore() const {
+    for (std::uint32_t index = LineIndex; index-- > 0;) {
+      const std::string_view text = run_.ListingLines.SourceText(index);
+      // Its one word before the comment, NOP, would pass for a bare label.
+      if (FirstTokenOf(text) == BitTestPlaceholder)
+        return !source_->placeholders.empty() && source_->placeholders.back().lineIndex == index &&
+               source_->forms.back().form == PlaceholderForm::SingleSkip;
+      if (ClassifySkipLine(text) != SkipLineKind::PassedOver) return false;
+    }
+    return false;
   }
 
   const Run& run_;

@@ -341,3 +341,114 @@ TEST_F(ShortenCallsAndJumpsTest, SuccessReplacesTheSourceAndLeavesNoTemporaryFil
 }
 
 }  // namespace
+
+// With -r at level 3 the STATUS tests the program holds are folded with the forms, by the final
+// addresses: up to the conditional branches' real reach from where the skip ends up.
+class FoldsInFirstStageTest : public ShortenCallsAndJumpsTest {
+ protected:
+  void SetUp() override {
+    ShortenCallsAndJumpsTest::SetUp();
+    OptimiseLevel = 3;
+    SecondStage = RelaxToReach = FoldsInFirstStage = true;
+  }
+};
+
+TEST_F(FoldsInFirstStageTest, FoldsToTheEdgeOfAConditionalBranchsReachBothWays) {
+  // The skip at 0x1000, the BRA at 0x1002. A label above the pair moves down by the fold's
+  // word: listed 258 bytes on, it ends up 256 bytes from the branch, the most it reaches.
+  constexpr std::int32_t Skip = 0x1000;
+  struct Case {
+    const char* name;
+    std::int32_t label;
+    bool folded;
+  } cases[] = {
+      {"forward edge", Skip + 258, true},
+      {"one word beyond, forward", Skip + 260, false},
+      {"backward edge", Skip - 254, true},
+      {"one word beyond, backward", Skip - 256, false},
+      {"on the skip itself", Skip, true},
+  };
+  for (const Case& c : cases) {
+    Tally = RunTally{};
+    ASSERT_TRUE(Run(Program(Skip, {"    BTFSS STATUS,2 ; zero?", "    BRA L ; then", "    CLRF X"}), {{"L", c.label}}))
+        << c.name;
+    const Lines expected = c.folded ? Lines{"    BNZ L", "    CLRF X", "    END"}
+                                    : Lines{"    BTFSS STATUS,2 ; zero?", "    BRA L ; then", "    CLRF X", "    END"};
+    EXPECT_EQ(Source(), expected) << c.name;
+    EXPECT_EQ(AddressShift, c.folded ? -2 : 0) << c.name;
+    EXPECT_EQ(Tally.ConditionsFolded, c.folded ? 1u : 0u) << c.name;
+  }
+}
+
+// Folding only removes words: a fold between a placeholder and its label can bring the label
+// into the placeholder's shortest form's reach.
+TEST_F(FoldsInFirstStageTest, AFoldBringsAnotherPlaceholderIntoItsShortReach) {
+  const Lines listing = Program(0x1000, {"    NOP;@USE@_TGOTO 1,STATUS,0,L,0", "    BTFSC STATUS,4", "    BRA NEAR"});
+  // The carry test's label lies 258 bytes on: 256 once the pair between is one word.
+  ASSERT_TRUE(Run(listing, {{"L", 0x1000 + 258}, {"NEAR", 0x1010}}));
+  EXPECT_EQ(Source(), (Lines{"    BC L", "    BN NEAR", "    END"}));
+  EXPECT_EQ(FormsLengthened, 0u);
+  // Without the pair the same label is one word too far.
+  ASSERT_TRUE(Run(Program(0x1000, {"    NOP;@USE@_TGOTO 1,STATUS,0,L,0", "    CLRF X", "    CLRF Y"}),
+                  {{"L", 0x1000 + 258}}));
+  EXPECT_EQ(Source(), (Lines{"    BTFSC STATUS,0,0", "    BRA L", "    CLRF X", "    CLRF Y", "    END"}));
+}
+
+// A pair starts folded and unfolds when placeholders that grow push its label out of reach;
+// unfolded it stays as the program holds it, comments and all.
+TEST_F(FoldsInFirstStageTest, APairUnfoldsWhenGrownPlaceholdersPushItsLabelAway) {
+  struct Case {
+    const char* name;
+    int farCalls;  // calls between the pair and its label whose labels are beyond RCALL's reach
+    bool folded;
+  } cases[] = {{"four calls grow: still within reach", 4, true}, {"five calls grow: out of reach", 5, false}};
+  for (const Case& c : cases) {
+    Lines sources = {"    BTFSC STATUS,2 ; z", "    BRA L"};
+    for (int i = 0; i < c.farCalls; ++i) sources.push_back("    NOP;@USE@_CALL FAR");
+    const Lines listing = Program(0x1000, sources);
+    // Listed 250 bytes on; each far call adds a word, the fold takes one away.
+    ASSERT_TRUE(Run(listing, {{"L", 0x1000 + 250}, {"FAR", 0x9000}})) << c.name;
+    Lines expected = c.folded ? Lines{"    BZ L"} : Lines{"    BTFSC STATUS,2 ; z", "    BRA L"};
+    for (int i = 0; i < c.farCalls; ++i) expected.push_back("    CALL FAR");
+    expected.push_back("    END");
+    EXPECT_EQ(Source(), expected) << c.name;
+    EXPECT_EQ(AddressShift, 2 * c.farCalls - (c.folded ? 2 : 0)) << c.name;
+  }
+}
+
+// Every rule of the fold that is not about distance holds as in the second stage.
+TEST_F(FoldsInFirstStageTest, FoldsOnlyWhatTheSecondStageWouldFold) {
+  struct Case {
+    const char* name;
+    Lines sources;  // from 0x100, one word each; L at 0x120
+    Lines written;
+  } cases[] = {
+      {"carry clear", {"    BTFSS STATUS,0", "    BRA L"}, {"    BNC L"}},
+      {"digit carry: the canonical pair", {"    BTFSC STATUS,1 ; dc", "    BRA L ; x"},
+       {"    BTFSC STATUS,1,0", "    BRA L"}},
+      {"banked", {"    BTFSC STATUS,2 ,1", "    BRA L"}, {"    BTFSC STATUS,2 ,1", "    BRA L"}},
+      {"bit 5", {"    BTFSC STATUS,5", "    BRA L"}, {"    BTFSC STATUS,5", "    BRA L"}},
+      {"other register", {"    BTFSC FLAGS,2", "    BRA L"}, {"    BTFSC FLAGS,2", "    BRA L"}},
+      {"label line between", {"    BTFSC STATUS,2", "M", "    BRA L"}, {"    BTFSC STATUS,2", "M", "    BRA L"}},
+      {"unknown label", {"    BTFSC STATUS,2", "    BRA NOWHERE"}, {"    BTFSC STATUS,2", "    BRA NOWHERE"}},
+      {"in the shadow of a skip", {"    DECFSZ N,F", "    BTFSC STATUS,2", "    BRA L"},
+       {"    DECFSZ N,F", "    BTFSC STATUS,2", "    BRA L"}},
+      // A single skip skips one instruction: the pair behind one stays two. (Its label at 0x104
+      // can only be the BRA's address, as a label that is not on a line of its own.)
+      {"behind a single skip", {"    NOP;@USE@_TGOTO 1,FLAGS,0,B,0", "    BTFSC STATUS,2", "    BRA L"},
+       {"    BTFSS FLAGS,0,0", "    BTFSC STATUS,2", "    BRA L"}},
+      {"behind a bit test of another form", {"    NOP;@USE@_TGOTO 1,FLAGS,0,FAR,0", "    BTFSC STATUS,2", "    BRA L"},
+       {"    BTFSC FLAGS,0,0", "    GOTO FAR", "    BZ L"}},
+      {"in inline assembler", {";[S@I@ASM]", "    BTFSC STATUS,2", "    BRA L", ";[E@I@ASM]"},
+       {";[S@I@ASM]", "    BTFSC STATUS,2", "    BRA L", ";[E@I@ASM]"}},
+      {"skip on the last line", {"    CLRF X", "    BTFSS STATUS,2"}, {"    CLRF X", "    BTFSS STATUS,2"}},
+      {"two pairs in a row", {"    BTFSC STATUS,2", "    BRA L", "    BTFSS STATUS,4", "    BRA L"},
+       {"    BZ L", "    BNN L"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Run(Program(0x100, c.sources), {{"L", 0x120}, {"FAR", 0x9000}, {"B", 0x104}})) << c.name;
+    Lines expected = c.written;
+    expected.push_back("    END");
+    EXPECT_EQ(Source(), expected) << c.name;
+  }
+}

@@ -45,6 +45,7 @@ bool RunSecondStage(Run& run, Progress& progress, const OptimiserSteps& steps) {
   if (!steps.ReadListing(run, progress)) return true;
   if (!steps.TightenConditions(run, progress)) return false;
   run.SymbolList.Clear();
+  ++run.Tally.Assemblies;
   return steps.Reassemble(run, progress);
 }
 
@@ -61,8 +62,10 @@ bool RunStages(Run& run, Progress& progress, const OptimiserSteps& steps) {
   steps.RemoveBankSelects(run, progress);  // its result does not stop the run
   if (!WritePendingSource(run)) return false;
   run.SymbolList.Clear();
+  ++run.Tally.Assemblies;
   if (!steps.Reassemble(run, progress)) return false;
-  if (run.SecondStage && !RunSecondStage(run, progress, steps)) return false;
+  // With -r the conditions were folded with the forms: the source is already final.
+  if (run.SecondStage && !run.FoldsInFirstStage && !RunSecondStage(run, progress, steps)) return false;
   if (!steps.TidyListing(run, progress)) return false;
   run.Tally.CodeBytesAfter = run.ListingCodeBytes;
   return true;
@@ -93,6 +96,7 @@ bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
   RemoveLeftoverTemps(run.SourceFileName);
   RemoveLeftoverTemps(run.ListingFileName);
   run.SecondStage = run.OptimiseLevel >= 3;
+  run.FoldsInFirstStage = run.SecondStage && run.RelaxToReach;
   progress.SetMessage("Optimising. Please Wait...");
   progress.ProcessMessages();
   bool result = false;

@@ -105,6 +105,7 @@ std::string SummaryLine(const Run& run) {
   if (!detail.empty()) line += " (" + detail + ")";
   line += ", " + Counted(tally.BankSelectsDropped, "bank select", "bank selects") + " dropped";
   if (run.SecondStage) line += ", " + Counted(tally.ConditionsFolded, "condition", "conditions") + " folded";
+  line += ", " + Counted(tally.Assemblies, "assembly", "assemblies");
   return line + "; " + CodeText(tally);
 }
 
@@ -122,6 +123,7 @@ std::string ReportJson(const Run& run, bool completed) {
   json += ",\"reach_rounds\":" + std::to_string(ran ? run.ReachRounds : 0);
   json += ",\"bank_selects_dropped\":" + std::to_string(tally.BankSelectsDropped);
   json += ",\"conditions_folded\":" + std::to_string(tally.ConditionsFolded);
+  json += ",\"assemblies\":" + std::to_string(tally.Assemblies);
   const std::int64_t longForms = tally.CodeBytesBefore < 0 ? -1 : tally.CodeBytesBefore + tally.LongFormGrowth;
   json += ",\"code_bytes\":{\"before\":" + JsonNumberOrNull(tally.CodeBytesBefore) +
           ",\"after\":" + JsonNumberOrNull(tally.CodeBytesAfter) + ",\"long_forms\":" + JsonNumberOrNull(longForms) +

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listing/assembly_errors.h"
@@ -204,12 +205,13 @@ struct Outcome {
   std::string listing;
 };
 
-Outcome RunBothStages(const std::string& listing, std::uint8_t level, bool streamed) {
+Outcome RunBothStages(const std::string& listing, std::uint8_t level, bool relaxToReach, bool streamed) {
   TestTempDir folder;
   Run run;
   run.ListingFileName = folder.Write("PROG.LST", listing);
   run.SourceFileName = folder.Write("PROG.S", "    OLD SOURCE\r\n");
   run.OptimiseLevel = level;
+  run.RelaxToReach = relaxToReach;
   const OptimiserSteps steps{
       [](Run& r, Progress&) { return CheckAssemblyErrors(r); },
       [](Run& r, Progress&) { return ReadSymbolTable(r); },
@@ -245,10 +247,12 @@ TEST(StagePathsProperty, StreamedAndReadBackSourcesGiveTheSameRuns) {
   for (unsigned long n = 0; n < cases; ++n) {
     const auto seed = static_cast<std::uint32_t>(firstSeed + n);
     const std::string listing = ListingMaker(seed).Make();
-    for (const std::uint8_t level : {1, 3}) {
-      const Outcome streamed = RunBothStages(listing, level, true);
-      const Outcome filed = RunBothStages(listing, level, false);
-      const std::string where = "seed " + std::to_string(seed) + ", level " + std::to_string(level) + ":\n" + listing;
+    // Level 3 with -r folds in the first stage and has no second.
+    for (const auto& [level, relaxToReach] : {std::pair<std::uint8_t, bool>{1, false}, {3, false}, {3, true}}) {
+      const Outcome streamed = RunBothStages(listing, level, relaxToReach, true);
+      const Outcome filed = RunBothStages(listing, level, relaxToReach, false);
+      const std::string where = "seed " + std::to_string(seed) + ", level " + std::to_string(level) +
+                                (relaxToReach ? " -r" : "") + ":\n" + listing;
       ASSERT_EQ(streamed.completed, filed.completed) << where;
       ASSERT_EQ(streamed.failure, filed.failure) << where;
       ASSERT_EQ(streamed.source, filed.source) << where;
