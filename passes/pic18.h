@@ -56,3 +56,18 @@ constexpr std::string_view SkipMnemonics[] = {"BTFSC",  "BTFSS",  "CPFSEQ", "CPF
 // The bit tests: BTFSC skips when the bit is clear, BTFSS when it is set.
 constexpr std::string_view SkipIfClear = "BTFSC";
 constexpr std::string_view SkipIfSet = "BTFSS";
+
+// The PIC18 instructions, with the extended set's and the assembler's skip mnemonics: in column
+// 1 of a source line each is taken as the instruction, not as a label.
+constexpr std::string_view Pic18Instructions[] = {
+    "ADDWF",  "ADDWFC",  "ANDWF",   "CLRF",    "COMF",    "CPFSEQ",  "CPFSGT",  "CPFSLT",  "DECF",   "DECFSZ",
+    "DCFSNZ", "INCF",    "INCFSZ",  "INFSNZ",  "IORWF",   "MOVF",    "MOVFF",   "MOVWF",   "MULWF",  "NEGF",
+    "RLCF",   "RLNCF",   "RRCF",    "RRNCF",   "SETF",    "SUBFWB",  "SUBWF",   "SUBWFB",  "SWAPF",  "TSTFSZ",
+    "XORWF",  "BCF",     "BSF",     "BTFSC",   "BTFSS",   "BTG",     "BC",      "BN",      "BNC",    "BNN",
+    "BNOV",   "BNZ",     "BOV",     "BRA",     "BZ",      "CALL",    "CLRWDT",  "DAW",     "GOTO",   "NOP",
+    "POP",    "PUSH",    "RCALL",   "RESET",   "RETFIE",  "RETURN",  "SLEEP",   "ADDLW",   "ANDLW",  "IORLW",
+    "LFSR",   "MOVLB",   "MOVLW",   "MULLW",   "RETLW",   "SUBLW",   "XORLW",   "TBLRD*",  "TBLRD*+", "TBLRD*-",
+    "TBLRD+*", "TBLWT*", "TBLWT*+", "TBLWT*-", "TBLWT+*", "ADDFSR",  "ADDULNK", "CALLW",   "MOVSF",  "MOVSS",
+    "PUSHL",  "SUBFSR",  "SUBULNK", "SKPC",    "SKPNC",   "SKPZ",    "SKPNZ",   "SKPDC",   "SKPNDC", "SKPOV",
+    "SKPNOV", "SKPN",    "SKPNN",
+};

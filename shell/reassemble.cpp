@@ -9,15 +9,6 @@
 
 namespace {
 
-constexpr const char* AssemblerName = "MpasmWin";
-
-// The assembler's options: error file, listing, no cross-reference, errors only,
-// case-insensitive, macros expanded, quiet; the source follows them.
-const std::vector<std::string>& AssemblerOptions() {
-  static const std::vector<std::string> options = {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q"};
-  return options;
-}
-
 // Brings the progress window back after the wait, in which it was neither painted nor
 // responding.
 void BringWindowBack(TApplication& application, TForm2& form) {
@@ -34,6 +25,11 @@ void NoteAssemblerFailure(Run& run, const std::string& executable, const Process
 }
 
 }  // namespace
+
+const std::vector<std::string>& AssemblerOptions() {
+  static const std::vector<std::string> options = {"/e+", "/l+", "/x-", "/w2", "/c-", "/m+", "/q"};
+  return options;
+}
 
 bool Reassemble(Run& run, Progress& progress, TApplication& application, TForm2& form) {
   try {

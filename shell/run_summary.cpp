@@ -42,6 +42,8 @@ std::string CodeText(const RunTally& tally) {
   return text;
 }
 
+}  // namespace
+
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -59,6 +61,8 @@ std::string JsonString(std::string_view text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 // The form as a report's key: a name a dashboard can use as it stands.
 std::string_view JsonKey(PlaceholderForm form) {
@@ -131,16 +135,20 @@ std::string ReportJson(const Run& run, bool completed) {
   return json;
 }
 
-bool WriteReport(const std::string& path, const Run& run, bool completed, RunFailure& failure) {
+bool WriteJsonReport(const std::string& path, const std::string& json, RunFailure& failure) {
   TextFileWriter out;
   if (!out.Open(path)) {
     failure.Note(path, "cannot write the report", out.ErrorNumber());
     return false;
   }
-  out.WriteLine(ReportJson(run, completed));
+  out.WriteLine(json);
   if (!out.Commit()) {
     failure.Note(path, "cannot write the report", out.ErrorNumber());
     return false;
   }
   return true;
+}
+
+bool WriteReport(const std::string& path, const Run& run, bool completed, RunFailure& failure) {
+  return WriteJsonReport(path, ReportJson(run, completed), failure);
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The PIC18 instruction words of the jumps, calls and bit tests, read back from the object code
+// the assembler listed: where a jump goes and what a bit test tests, whatever expressions the
+// source wrote them with.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+enum class JumpKind : std::uint8_t { Call, RelativeCall, Goto, Bra, ConditionalBranch };
+
+struct DecodedJump {
+  JumpKind kind;
+  std::int64_t target;  // program-memory byte address
+  bool fast = false;    // CALL ...,FAST: the return restores W, STATUS and BSR from their shadows
+};
+
+// The jump or call at `address` whose words are `words`; nothing for any other instruction.
+std::optional<DecodedJump> DecodeJump(std::int32_t address, const std::vector<std::uint16_t>& words);
+
+struct DecodedBitTest {
+  bool skipIfSet;  // BTFSS: the next instruction is skipped when the bit is set
+  int bit;
+  std::uint8_t file;  // the 8-bit file address
+  bool banked;        // a = 1: the bank BSR selects; a = 0: the access bank
+};
+
+std::optional<DecodedBitTest> DecodeBitTest(const std::vector<std::uint16_t>& words);
+
+// Whether the instruction writes PCL (0xFF9): a computed jump, through PCLATH and PCLATU.
+bool WritesPcl(const std::vector<std::uint16_t>& words);
+
+// Whether the instruction may skip the next one: the bit tests, the compares, TSTFSZ and the
+// increments and decrements that skip.
+bool IsSkipInstruction(const std::vector<std::uint16_t>& words);
+
+// Whether the instruction never goes on to the next one: GOTO, BRA, RETURN, RETLW, RETFIE.
+bool EndsTheWay(std::int32_t address, const std::vector<std::uint16_t>& words);
+
+// Whether the instruction may stand in a table that a computed jump indexes: a jump or call,
+// a RETLW, a RETURN or a NOP.
+bool IsTableEntry(std::int32_t address, const std::vector<std::uint16_t>& words);
+
+// STATUS in the access bank, as a bit test's 8-bit file address names it with a = 0.
+constexpr std::uint8_t StatusAccessAddress = 0xD8;

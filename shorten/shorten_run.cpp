@@ -1,0 +1,306 @@
+#include "shorten/shorten_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "listing/run.h"
+#include "listing/scanner.h"
+#include "listing/symbol_table.h"
+#include "listing/text_file.h"
+#include "platform/replace_file.h"
+#include "platform/shell_start.h"
+#include "shell/driver.h"
+#include "shell/reassemble.h"
+#include "shell/window_progress.h"
+#include "shorten/assembled_lines.h"
+#include "shorten/kept_regions.h"
+#include "shorten/program_facts.h"
+#include "shorten/program_memory.h"
+#include "shorten/user_source.h"
+#include "shorten/way_out.h"
+#include "shorten/working_copy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run that cannot go on says why; the outcome's failure is that line.
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw Refused(path + ": cannot read: " + std::strerror(errno));
+  std::string bytes;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw Refused(path + ": cannot read");
+  return bytes;
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  if (const int error = ReplaceFile(path, bytes); error != 0)
+    throw Refused(path + ": cannot write: " + std::strerror(error));
+}
+
+}  // namespace
+
+bool WriteShortenedProgram(const std::string& output, const std::string& text, std::string& failure) {
+  if (output == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+    failure = std::string("standard output: cannot write: ") + std::strerror(errno);
+    return false;
+  }
+  if (const int error = ReplaceFile(output, text); error != 0) {
+    failure = output + ": cannot write: " + std::strerror(error);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The private folder of a run, beside the output (or the source when the output is standard
+// output), locked while the run lives so that a later run removes it only if this one was
+// killed.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const std::string& beside) {
+    RemoveLeftoverTemps(beside);
+    fd_ = CreateTempFolderBeside(beside, path_);
+    if (fd_ < 0) throw Refused(beside + ": cannot make a working folder beside it: " + std::strerror(errno));
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  ~WorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    ::close(fd_);
+  }
+  // A subfolder of its own for each assembly, so that their files never meet.
+  std::string Sub(const std::string& name) const {
+    const std::string sub = path_ + "/" + name;
+    fs::create_directory(sub);
+    return sub;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string Stem(const std::string& path) {
+  const std::string name = FileName(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+}
+
+// A CODE, UDATA or EXTERN line makes a program for the linker, which the engine's listing
+// cannot place.
+std::optional<std::size_t> RelocatableLine(const std::vector<UserLine>& lines) {
+  static constexpr std::string_view Sections[] = {"CODE",      "CODE_PACK", "UDATA",     "UDATA_ACS", "UDATA_OVR",
+                                                  "UDATA_SHR", "IDATA",     "IDATA_ACS", "EXTERN",    "GLOBAL"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view mnemonic = SplitSourceLine(lines[i].text).Mnemonic(lines[i].text);
+    for (const std::string_view section : Sections)
+      if (EqualsUpperCased(mnemonic, section)) return i;
+  }
+  return std::nullopt;
+}
+
+// The bytes each form takes.
+int WrittenBytes(WrittenForm form) {
+  switch (form) {
+    case WrittenForm::RelativeCall:
+    case WrittenForm::Bra: return 2;
+    case WrittenForm::Call:
+    case WrittenForm::Goto:
+    case WrittenForm::SkipAndBra: return 4;
+    case WrittenForm::SkipAndGoto: return 6;
+  }
+  return 0;
+}
+int GotBytes(const std::string& form) {
+  if (form.find('+') != std::string::npos) return form.find("GOTO") != std::string::npos ? 6 : 4;
+  return form == "CALL" || form == "GOTO" ? 4 : 2;
+}
+
+class ShortenRun {
+ public:
+  ShortenRun(const ShortenOptions& options, const std::string& assemblerDir, std::string& assemblerOutput)
+      : options_(options), assemblerDir_(assemblerDir), assemblerOutput_(assemblerOutput) {
+    outcome_.source = options.source;
+    outcome_.output = options.output == "-" ? "standard output" : options.output;
+    outcome_.level = options.level;
+    outcome_.relaxToReach = options.relaxToReach;
+  }
+
+  ShortenOutcome Run() {
+    try {
+      Shorten();
+      outcome_.completed = true;
+    } catch (const Refused& refused) {
+      outcome_.failure = refused.what();
+    } catch (const std::exception& error) {
+      outcome_.failure = options_.source + ": " + error.what();
+    }
+    return outcome_;
+  }
+
+ private:
+  void Shorten() {
+    const std::string bytes = ReadWhole(options_.source);
+    if (options_.output != "-" && fs::exists(options_.output) && fs::equivalent(options_.source, options_.output))
+      throw Refused(options_.output + ": is the program itself, which is never changed: name another output");
+    const std::vector<UserLine> lines = SplitUserSource(bytes);
+    if (const std::optional<std::size_t> line = RelocatableLine(lines))
+      throw Refused(options_.source + ":" + std::to_string(*line + 1) +
+                    ": a relocatable program (CODE, UDATA and EXTERN for the linker) is not shortened yet");
+    const WorkFolder work(options_.output == "-" ? options_.source : options_.output);
+
+    // The program as given, but for a listing with its symbol table, which changes no code.
+    const std::string given = work.Sub("given") + "/" + FileName(options_.source);
+    WriteWhole(given, WithSymbolTableListed(lines));
+    const ProcessResult first = Assemble(given, true);
+    if (!first.Succeeded()) {
+      assemblerOutput_ = first.output;
+      ReplaceAll(assemblerOutput_, given, options_.source);
+      throw Refused(options_.source + ": does not assemble as given (" + EndingText(first) + "); nothing was changed");
+    }
+    const std::string givenBase = fs::path(given).parent_path().string() + "/" + Stem(given);
+    outcome_.bytesBefore = ProgramMemoryBytes(ReadWhole(givenBase + ".hex"));
+    const AssembledLines assembled(ReadWhole(givenBase + ".LST"));
+    ::Run symbols;
+    symbols.ListingFileName = givenBase + ".LST";
+    if (!ReadSymbolTable(symbols)) throw Refused(options_.source + ": the assembler's listing has no symbol table");
+    const ProgramFacts facts(lines, assembled, symbols.SymbolList);
+    std::vector<std::string> kept = FindKeptLines(facts);
+    const bool statusDefined = facts.Symbol("STATUS") == 0xFD8;
+
+    // A form the engine would make longer than the user's is kept as written, and the engine
+    // runs again without it: the output is never larger, instruction by instruction.
+    for (int attempt = 0;; ++attempt) {
+      outcome_.candidates = FindCandidates(facts, kept, CandidateRules{options_.relaxToReach});
+      const std::vector<WorkLine> copy = MakeWorkingCopy(facts, outcome_.candidates, kept, statusDefined, Preamble());
+      const std::string engineSource = RunEngine(work.Sub("engine" + std::to_string(attempt)), copy);
+      ShortenedProgram shortened = MapBack(facts, outcome_.candidates, copy, engineSource);
+      if (!shortened.failure.empty())
+        throw Refused(options_.source + ": the optimised program cannot be read back (" + shortened.failure +
+                      "); nothing was written");
+      bool lengthened = false;
+      for (std::size_t c = 0; c < outcome_.candidates.size(); ++c) {
+        const Candidate& candidate = outcome_.candidates[c];
+        if (shortened.formGot[c].empty() || GotBytes(shortened.formGot[c]) <= WrittenBytes(candidate.written)) continue;
+        kept[candidate.line] = "the optimiser would have made it longer";
+        lengthened = true;
+      }
+      if (lengthened && attempt < 2) continue;
+      if (lengthened) throw Refused(options_.source + ": the optimiser keeps lengthening forms; nothing was written");
+      outcome_.formGot = std::move(shortened.formGot);
+      outcome_.bankSelectsDropped = std::move(shortened.bankSelectsDropped);
+      outcome_.pairsFolded = std::move(shortened.pairsFolded);
+      Finish(work, JoinUserSource(shortened.lines), engineSource_);
+      return;
+    }
+  }
+
+  std::string WithSymbolTableListed(const std::vector<UserLine>& lines) const {
+    std::vector<UserLine> listed = lines;
+    for (UserLine& line : listed) line.text = ListedSymbolTable(line.text);
+    return JoinUserSource(listed);
+  }
+
+  // The user's own program (as given, and shortened) is assembled with what the command line
+  // gives; the working copy carries the same in its preamble.
+  ProcessResult Assemble(const std::string& source, bool asTheUserDoes) {
+    ++outcome_.assemblies;
+    std::vector<std::string> arguments = AssemblerOptions();
+    if (asTheUserDoes) {
+      if (!options_.processor.empty()) arguments.push_back("/p" + options_.processor);
+      for (const std::string& define : options_.defines) arguments.push_back("/d" + define);
+    }
+    return StartThroughShell(assemblerDir_ + AssemblerName, arguments, source);
+  }
+
+  std::vector<std::string> Preamble() const {
+    std::vector<std::string> lines;
+    if (!options_.processor.empty()) lines.push_back("    PROCESSOR " + options_.processor);
+    for (const std::string& define : options_.defines) {
+      const std::size_t equals = define.find('=');
+      lines.push_back("#DEFINE " + define.substr(0, equals) +
+                      (equals == std::string::npos ? std::string() : " " + define.substr(equals + 1)));
+    }
+    return lines;
+  }
+
+  // Runs the engine on the working copy in `folder`; gives the source it leaves.
+  std::string RunEngine(const std::string& folder, const std::vector<WorkLine>& copy) {
+    const std::string base = folder + "/" + Stem(options_.source);
+    WriteWhole(base + ".S", WorkingCopyText(copy));
+    const ProcessResult placeholders = Assemble(base + ".S", false);
+    if (!placeholders.Succeeded()) {
+      assemblerOutput_ = placeholders.output;
+      throw Refused(options_.source + ": the working copy with placeholders does not assemble (" +
+                    EndingText(placeholders) + "); nothing was written");
+    }
+    ::Run run;
+    run.ListingFileName = base + ".LST";
+    run.SourceFileName = base + ".S";
+    run.AssemblerDir = assemblerDir_;
+    run.OptimiseLevel = static_cast<std::uint8_t>(options_.level);
+    run.RelaxToReach = options_.relaxToReach;
+    TApplication application;
+    TForm2 form;
+    application.MainForm = &form;
+    WindowProgress progress(application, form);
+    const bool done = RunOptimiser(run, progress, RealSteps(application, form));
+    outcome_.assemblies += run.Tally.Assemblies;
+    if (!done)
+      throw Refused(options_.source + ": the optimiser failed on the working copy (" + run.Failure.cause +
+                    "); nothing was written");
+    engineSource_ = base;
+    return ReadWhole(base + ".S");
+  }
+
+  // The output assembled once more must make exactly the engine's code; only then is it written.
+  void Finish(const WorkFolder& work, const std::string& output, const std::string& engineBase) {
+    const std::string check = work.Sub("check") + "/" + FileName(options_.source);
+    WriteWhole(check, output);
+    const ProcessResult assembled = Assemble(check, true);
+    const std::string checkBase = fs::path(check).parent_path().string() + "/" + Stem(check);
+    if (!assembled.Succeeded() || ReadWhole(checkBase + ".hex") != ReadWhole(engineBase + ".hex"))
+      throw Refused(options_.source + ": the shortened program does not assemble to the optimiser's code; nothing "
+                    "was written");
+    outcome_.bytesAfter = ProgramMemoryBytes(ReadWhole(checkBase + ".hex"));
+    if (outcome_.bytesAfter > outcome_.bytesBefore)
+      throw Refused(options_.source + ": the shortened program came out larger; nothing was written");
+    outcome_.text = output;
+  }
+
+  const ShortenOptions& options_;
+  const std::string& assemblerDir_;
+  std::string& assemblerOutput_;
+  ShortenOutcome outcome_;
+  std::string engineSource_;  // the base path of the engine's last files
+};
+
+}  // namespace
+
+ShortenOutcome ShortenProgram(const ShortenOptions& options, const std::string& assemblerDir,
+                              std::string& assemblerOutput) {
+  return ShortenRun(options, assemblerDir, assemblerOutput).Run();
+}
