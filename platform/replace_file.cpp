@@ -51,8 +51,10 @@ bool IsTempOf(const TempName& name, const char* entry) {
   return true;
 }
 
-// Empties a temporary folder of ours (it only ever holds files) and removes it.
-void RemoveTempFolder(int fd, const std::string& path) {
+// Empties a temporary folder of ours and removes it. It may hold folders of its own (a run's
+// work for each assembly, and the assembler's temporary folders in them); a link inside is
+// removed, never followed.
+void EmptyFolderAt(int fd) {
   const int listFd = ::dup(fd);
   DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
   if (dir == nullptr) {
@@ -61,9 +63,19 @@ void RemoveTempFolder(int fd, const std::string& path) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") ::unlinkat(fd, name.c_str(), 0);
+    if (name == "." || name == "..") continue;
+    if (::unlinkat(fd, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) continue;
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) continue;
+    EmptyFolderAt(inner);
+    ::close(inner);
+    ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
   }
   ::closedir(dir);
+}
+
+void RemoveTempFolder(int fd, const std::string& path) {
+  EmptyFolderAt(fd);
   ::rmdir(path.c_str());
 }
 

@@ -78,6 +78,10 @@ TEST(RemoveLeftoverTempsTest, RemovesOnlyTheTemporaryFilesNoWriterHolds) {
       fs::create_directory(path);
       dir.Write(entry.name + "/out.lst", "text");
       fs::create_symlink("/nonexistent", path + "/out.hex");
+      // A run's folders inside, a link to a folder outside: removed, never followed.
+      fs::create_directories(path + "/engine/prog.S.velkar-tmp-Inner0");
+      dir.Write(entry.name + "/engine/prog.S.velkar-tmp-Inner0/prog.lst", "text");
+      fs::create_directory_symlink(dir.Path(), path + "/engine/outside");
     }
     if (entry.kind == Entry::Link) fs::create_symlink(dir.File("prog.S"), path);
   }

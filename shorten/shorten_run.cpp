@@ -179,7 +179,11 @@ class ShortenRun {
     if (!first.Succeeded()) {
       assemblerOutput_ = first.output;
       ReplaceAll(assemblerOutput_, given, options_.source);
-      throw Refused(options_.source + ": does not assemble as given (" + EndingText(first) + "); nothing was changed");
+      // Without regard to case, a label "done" is the header's bit name DONE.
+      const bool caseClash = first.output.find("uplicat") != std::string::npos;
+      throw Refused(options_.source + ": does not assemble as given (" + EndingText(first) + ")" +
+                    (caseClash ? ", assembled as MPASM assembles, without regard to letter case" : "") +
+                    "; nothing was changed");
     }
     const std::string givenBase = fs::path(given).parent_path().string() + "/" + Stem(given);
     outcome_.bytesBefore = ProgramMemoryBytes(ReadWhole(givenBase + ".hex"));
@@ -233,7 +237,11 @@ class ShortenRun {
       if (!options_.processor.empty()) arguments.push_back("/p" + options_.processor);
       for (const std::string& define : options_.defines) arguments.push_back("/d" + define);
     }
-    return StartThroughShell(assemblerDir_ + AssemblerName, arguments, source);
+    const std::string executable = assemblerDir_ + AssemblerName;
+    const ProcessResult result = StartThroughShell(executable, arguments, source);
+    if (result.ending == ProcessResult::Ending::NotStarted)
+      throw Refused(executable + ": cannot start the assembler: " + std::strerror(result.code));
+    return result;
   }
 
   std::vector<std::string> Preamble() const {

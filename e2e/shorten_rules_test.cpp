@@ -1,0 +1,210 @@
+// velkar-shorten's conversion rules through the real assembler: each rule once converted and
+// once left alone for its reason, in one program whose lines carry a tag in their comment.
+// The program, jump table and $-relative skip included, must run in gpsim as it did.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+using namespace e2e;
+
+std::string ShortenPath() { return std::string(VELKAR_BINARY_DIR) + "/velkar-shorten"; }
+
+// Each line that a rule is about carries "[tag]" in its comment.
+const char* const kProgram = R"(	list p=18f452, r=dec
+	include <p18f452.inc>
+RESULT	equ	0x20
+TALLY	equ	0x21
+FLAGS	equ	0x22
+INDEX	equ	0x23
+SPARE	equ	0x24
+twice	macro	where
+	call	where	; [in macro]
+	endm
+	org	0
+	goto	Main	; [goto]
+	org	0x100
+Main:	clrf	RESULT
+	twice	Count
+	clrf	FLAGS
+	call	Count	; [call]
+	call	Count, 0	; [call 0]
+	call	Count, FAST	; [call fast]
+	rcall	Count	; [rcall]
+	call	Count+2	; [call offset]
+	btfsc	FLAGS, 0	; [single skip]
+	goto	Over	; the jump over one word
+	incf	RESULT, f
+Over	movlw	1
+	iorlw	0
+	btfss	STATUS, Z	; [fold]
+	goto	NonZero
+	bsf	RESULT, 7
+NonZero	decfsz	TALLY, f
+	btfsc	FLAGS, 1	; [shadow]
+	goto	Far
+	btfsc	FLAGS, 2	; [own label]
+Jump	goto	Far
+	btfsc	FLAGS, 3	; [dollar skip]
+	goto	$+6
+	nop
+	incf	RESULT, f
+	movlw	2
+	movwf	INDEX
+	call	Table	; [call table]
+	movlb	1	; [dead movlb]
+	movlb	0
+	bra	Far	; [bra]
+Count	incf	RESULT, f
+	return
+Table	rlncf	INDEX, w
+	addwf	PCL, f
+	bra	Entry0	; [entry]
+	bra	Entry1
+	goto	Entry2	; [long entry]
+Entry0	return
+Entry1	incf	RESULT, f
+	return
+Entry2	movlb	1	; [kept movlb]
+	movlb	0
+	addwf	RESULT, f
+	return
+Sized	goto	Count	; [sized]
+SizedEnd
+SIZE	equ	SizedEnd - Sized
+	goto	Count	; [marked] velkar:keep
+i = 0
+	while i < 2
+	call	Count	; [while]
+i += 1
+	endw
+	if 0
+	call	Count	; [if 0]
+	endif
+Far	goto	Finish	; [far]
+	org	0x2000
+Finish	bra	Finish
+	end
+)";
+
+struct Rule {
+  const char* tag;
+  const char* expected;  // "to FORM", "kept: reason text", or "as written" (converted, same form)
+};
+
+const Rule kRules[] = {
+    {"goto", "to BRA"},
+    {"call", "to RCALL"},
+    {"call 0", "to RCALL"},
+    {"call fast", "kept: a fast call"},
+    {"rcall", "as written"},
+    {"call offset", "kept: its operand is not a plain label"},
+    {"in macro", "kept: it stands in a macro definition"},
+    {"single skip", "to BTFSS (skips one word)"},
+    {"fold", "to BNZ"},
+    {"shadow", "kept: the instruction before it may skip it"},
+    {"own label", "absent"},
+    {"dollar skip", "kept: its operand counts from $"},
+    {"call table", "to RCALL"},
+    {"entry", "kept: it follows the computed jump"},
+    {"long entry", "kept: it follows the computed jump"},
+    {"sized", "kept: it lies between labels whose difference"},
+    {"marked", "kept: the line is marked velkar:keep"},
+    {"while", "kept: it stands in a WHILE loop"},
+    {"if 0", "kept: the assembler made no code for it"},
+    {"far", "as written"},
+    {"bra", "as written"},
+};
+
+// The line number of each tag.
+std::map<std::string, int> Tags(const std::string& program) {
+  std::map<std::string, int> tags;
+  const std::vector<std::string> lines = Lines(program);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t open = lines[i].find("; [");
+    if (open != std::string::npos) tags[lines[i].substr(open + 3, lines[i].find(']', open) - open - 3)] = int(i) + 1;
+  }
+  return tags;
+}
+
+// What the report says of the candidate on `line`: "to FORM", "kept: reason", "as written" or "absent".
+std::string Verdict(const std::string& report, int line) {
+  const std::string at = "{\"line\":" + std::to_string(line) + ",";
+  const std::size_t entry = report.find(at);
+  if (entry == std::string::npos) {
+    // A candidate the engine chose the form of is in no list when the form stayed as written.
+    return report.find("\"line\":" + std::to_string(line) + "}") == std::string::npos ? "as written" : "listed";
+  }
+  const std::string object = report.substr(entry, report.find('}', entry) - entry);
+  std::smatch m;
+  if (std::regex_search(object, m, std::regex("\"to\":\"([^\"]*)\""))) return "to " + m.str(1);
+  if (std::regex_search(object, m, std::regex("\"reason\":\"([^\"]*)\""))) return "kept: " + m.str(1);
+  return "unknown";
+}
+
+using ShortenRulesTest = ToolchainTest;
+
+TEST_F(ShortenRulesTest, EachRuleConvertsOrLeavesItsLineAsWrittenForItsReason) {
+  TempFolder folder;
+  WriteFile(folder / "rules.asm", kProgram);
+  const RunOutput run =
+      RunProgramIn(folder, folder.Path(), ShortenPath(), {"--report=report.json", "-o", "short.asm", "rules.asm"});
+  ASSERT_TRUE(run.result.Succeeded()) << run.output;
+  const std::string report = ReadFile(folder / "report.json");
+  const std::map<std::string, int> tags = Tags(kProgram);
+  for (const Rule& rule : kRules) {
+    const std::string verdict = Verdict(report, tags.at(rule.tag));
+    const std::string expected = rule.expected;
+    if (expected == "absent") {
+      // The pair is no candidate: its jump has a label of its own, and is shortened alone.
+      EXPECT_EQ(verdict, "as written") << rule.tag;
+      continue;
+    }
+    EXPECT_EQ(verdict.substr(0, expected.size()), expected) << rule.tag << "\n" << report;
+  }
+  // The jump with a label of its own is shortened as an instruction of its own.
+  EXPECT_EQ(Verdict(report, tags.at("own label") + 1), "to BRA") << report;
+  // Of the two MOVLBs the first goes, but for the pair in the table's code, whose size counts.
+  EXPECT_NE(report.find("\"bank_selects_dropped\":[" + std::to_string(tags.at("dead movlb")) + "]"), std::string::npos)
+      << report;
+
+  // The output is the user's file but for the changed lines, and runs as the original did.
+  const std::vector<std::string> before = Lines(kProgram);
+  const std::vector<std::string> after = Lines(ReadFile(folder / "short.asm"));
+  EXPECT_EQ(after[tags.at("call 0") - 1], "\trcall\tCount\t; [call 0]");
+  EXPECT_EQ(after[tags.at("goto") - 1], "\tbra\tMain\t; [goto]");
+  for (const char* same : {"dollar skip", "entry", "long entry", "kept movlb", "call fast", "marked"})
+    EXPECT_NE(std::find(after.begin(), after.end(), before[tags.at(same) - 1]), after.end()) << same;
+  SimulatorRun runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string source = i == 0 ? "rules.asm" : "short.asm";
+    const RunOutput built = RunProgramIn(folder, folder.Path(), FindOnPath("gpasm"), {"-o", "build.hex", source});
+    ASSERT_TRUE(built.result.Succeeded()) << source << "\n" << built.output;
+    runs[i] = Simulate(folder, folder / "build.cod", "Finish");
+  }
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
+  EXPECT_FALSE(runs[0].ram.empty());
+  EXPECT_LT(ProgramBytes(ReadFile(folder / "build.hex")), 0x2000u + 2u);
+}
+
+// Without -r, the forms already short stay as written: the margins could only lengthen them.
+TEST_F(ShortenRulesTest, WithMarginsShortFormsAreLeftAsWritten) {
+  TempFolder folder;
+  WriteFile(folder / "rules.asm", kProgram);
+  const RunOutput run = RunProgramIn(folder, folder.Path(), ShortenPath(),
+                                     {"--margins", "--report=report.json", "-o", "short.asm", "rules.asm"});
+  ASSERT_TRUE(run.result.Succeeded()) << run.output;
+  const std::string report = ReadFile(folder / "report.json");
+  const std::map<std::string, int> tags = Tags(kProgram);
+  for (const char* tag : {"rcall", "bra"})
+    EXPECT_EQ(Verdict(report, tags.at(tag)).substr(0, 29), "kept: it is already short; wi") << tag << "\n" << report;
+  EXPECT_EQ(Verdict(report, tags.at("call")), "to RCALL");
+}
+
+}  // namespace
