@@ -37,6 +37,7 @@ constexpr int kRounds = 15;
 
 struct Timed {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system, the process's children it waited for included
   long peakKiB = 0;
   int status = -1;
 };
@@ -65,6 +66,8 @@ Timed RunTimed(const std::vector<std::string>& argv) {
   ::wait4(pid, &status, 0, &usage);
   timed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   timed.peakKiB = usage.ru_maxrss;
+  timed.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   timed.status = status;
   return timed;
 }
@@ -231,6 +234,68 @@ double SyncSeconds(const std::string& folder, std::size_t bytes) {
   return Median(times);
 }
 
+// Whole level-3 runs with the real assembler, with and without -r, each round beside one gpasm
+// run of the same program: wall and processor time, medians.
+constexpr int kWholeRounds = 7;
+
+struct WholeRunFigures {
+  double wall = 0, cpu = 0;
+};
+
+bool WholeRuns(const std::string& optimiser, const Workbench& bench, const std::vector<std::string>& gpasmRun,
+               WholeRunFigures& gpasmFigures, WholeRunFigures& margins, WholeRunFigures& relaxed) {
+  std::vector<double> wall[3], cpu[3];
+  for (int round = 0; round < kWholeRounds; ++round) {
+    for (int kind = 0; kind < 2; ++kind) {
+      Restore(bench);
+      std::vector<std::string> args = {optimiser, "-l3", "-i" + std::string(VELKAR_BINARY_DIR) + "/Includes"};
+      if (kind == 1) args.push_back("-r");
+      args.push_back(bench.folder + "/prog.LST");
+      const Timed run = RunTimed(args);
+      if (run.status != 0) {
+        std::fprintf(stderr, "%s with the real assembler failed (status %d)\n", optimiser.c_str(), run.status);
+        return false;
+      }
+      wall[kind].push_back(run.seconds);
+      cpu[kind].push_back(run.cpuSeconds);
+    }
+    const Timed assembly = RunTimed(gpasmRun);
+    wall[2].push_back(assembly.seconds);
+    cpu[2].push_back(assembly.cpuSeconds);
+  }
+  margins = {Median(wall[0]), Median(cpu[0])};
+  relaxed = {Median(wall[1]), Median(cpu[1])};
+  gpasmFigures = {Median(wall[2]), Median(cpu[2])};
+  return true;
+}
+
+void PrintWholeRuns(const std::string& optimiser, const std::vector<Workbench>& benches,
+                    const std::vector<std::string>& gpasmRun) {
+  std::printf("\n%s: whole -l3 runs with the real assembler (MpasmWin over gpasm) against one gpasm run\n",
+              optimiser.c_str());
+  std::printf("  %-7s %-17s %-17s %-13s %-17s %-13s\n", "lines", "gpasm wall/cpu", "-l3 wall/cpu", "x gpasm",
+              "-l3 -r wall/cpu", "x gpasm");
+  for (std::size_t i = 1; i < benches.size(); ++i) {
+    std::vector<std::string> assembly = gpasmRun;
+    assembly.insert(assembly.end(), {"-o", benches[i].folder + "/asm.hex", benches[i].folder + "/pristine.S"});
+    WholeRunFigures gpasm, margins, relaxed;
+    if (!WholeRuns(optimiser, benches[i], assembly, gpasm, margins, relaxed)) return;
+    const auto pair = [](const WholeRunFigures& f) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.0f/%.0f ms", 1000 * f.wall, 1000 * f.cpu);
+      return std::string(text);
+    };
+    const auto times = [&gpasm](const WholeRunFigures& f) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f/%.2f", f.wall / gpasm.wall, f.cpu / gpasm.cpu);
+      return std::string(text);
+    };
+    std::printf("  %-7zu %-17s %-17s %-13s %-17s %-13s\n", benches[i].listingLines, pair(gpasm).c_str(),
+                pair(margins).c_str(), times(margins).c_str(), pair(relaxed).c_str(), times(relaxed).c_str());
+  }
+  std::printf("(-l3 assembles twice, -l3 -r once; the compiler's own first assembly is not part of a run)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +367,8 @@ int main(int argc, char** argv) {
   std::printf("\nown = run - (fixed part - its files' replacement) - the files' replacement (fdatasync and rename, "
               "as strace times them in the runs). Targets: own work at most 10 %% of one gpasm run; memory at most "
               "1.5 x the listing\n");
+  for (const std::string& optimiser : optimisers)
+    PrintWholeRuns(optimiser, benches, {gpasm, "--mpasm-compatible", "-i", "-w", "2", "-q"});
   fs::remove_all(work);
   return 0;
 }

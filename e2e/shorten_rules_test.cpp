@@ -3,6 +3,7 @@
 // The program, jump table and $-relative skip included, must run in gpsim as it did.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <regex>
 #include <string>
@@ -205,6 +206,60 @@ TEST_F(ShortenRulesTest, WithMarginsShortFormsAreLeftAsWritten) {
   for (const char* tag : {"rcall", "bra"})
     EXPECT_EQ(Verdict(report, tags.at(tag)).substr(0, 29), "kept: it is already short; wi") << tag << "\n" << report;
   EXPECT_EQ(Verdict(report, tags.at("call")), "to RCALL");
+}
+
+// A computed jump lands in its table through PCLATH, which this program sets to 1 for the
+// table at 0x108: shortening the calls before it would move the table into page 0. The code
+// before it is then kept as written, and the program runs as it did.
+TEST_F(ShortenRulesTest, AComputedJumpsTableStaysInItsPage) {
+  std::string program = "\tlist p=18f452, r=dec\n\tinclude <p18f452.inc>\nRESULT equ 0x20\nINDEX equ 0x21\n"
+                        "\torg 0\n\tgoto Main\nMain:\n";
+  for (int i = 0; i < 60; ++i) program += "\tcall Sub\n";
+  program += "\tmovlw 1\n\tmovwf PCLATH\n\tmovlw 2\n\tmovwf INDEX\n\tcall Table\nFinish\tbra Finish\nSub\treturn\n";
+  for (int i = 0; i < 5; ++i) program += "\tnop\n";
+  program += "Table\trlncf INDEX,w\n\taddwf PCL,f\n\tbra E0\n\tbra E1\n\tbra E2\nE0\tretlw 10\nE1\tretlw 11\n"
+             "E2\tmovlw 12\n\tmovwf RESULT\n\treturn\n\tend\n";
+  TempFolder folder;
+  WriteFile(folder / "page.asm", program);
+  const RunOutput run =
+      RunProgramIn(folder, folder.Path(), ShortenPath(), {"--report=report.json", "-o", "short.asm", "page.asm"});
+  ASSERT_TRUE(run.result.Succeeded()) << run.output;
+  const std::string report = ReadFile(folder / "report.json");
+  EXPECT_NE(report.find("to another 256-byte page"), std::string::npos) << report;
+  SimulatorRun runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string source = i == 0 ? "page.asm" : "short.asm";
+    const RunOutput built = RunProgramIn(folder, folder.Path(), FindOnPath("gpasm"), {"-o", "build.hex", source});
+    ASSERT_TRUE(built.result.Succeeded()) << source << "\n" << built.output;
+    runs[i] = Simulate(folder, folder / "build.cod", "Finish");
+    EXPECT_EQ(RamByte(runs[i].ram, 0x20), 12) << source;
+  }
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
+// The example for the README: at every level, with -r and with --margins, it runs as written.
+TEST_F(ShortenRulesTest, TheHandwrittenExampleRunsAsItDidAtEveryLevel) {
+  TempFolder folder;
+  fs::copy_file(ExamplesDir() + "/handwritten.asm", folder / "handwritten.asm");
+  const RunOutput built = RunProgramIn(folder, folder.Path(), FindOnPath("gpasm"), {"-o", "original.hex", "handwritten.asm"});
+  ASSERT_TRUE(built.result.Succeeded()) << built.output;
+  const SimulatorRun original = Simulate(folder, folder / "original.cod", "Finish");
+  ASSERT_FALSE(original.ram.empty());
+  const std::uint32_t bytes = ProgramBytes(ReadFile(folder / "original.hex"));
+  for (const char* level : {"-l1", "-l2", "-l3"}) {
+    for (const char* reach : {"-r", "--margins"}) {
+      const std::string where = std::string(level) + " " + reach;
+      const RunOutput run =
+          RunProgramIn(folder, folder.Path(), ShortenPath(), {level, reach, "-o", "short.asm", "handwritten.asm"});
+      ASSERT_TRUE(run.result.Succeeded()) << where << "\n" << run.output;
+      const RunOutput assembled = RunProgramIn(folder, folder.Path(), FindOnPath("gpasm"), {"-o", "short.hex", "short.asm"});
+      ASSERT_TRUE(assembled.result.Succeeded()) << where << "\n" << assembled.output;
+      EXPECT_EQ(Simulate(folder, folder / "short.cod", "Finish").ram, original.ram) << where;
+      const std::uint32_t shortened = ProgramBytes(ReadFile(folder / "short.hex"));
+      EXPECT_LT(shortened, bytes) << where;
+      std::cout << "[ size     ] handwritten " << where << ": " << bytes << " -> " << shortened << " bytes\n";
+    }
+  }
 }
 
 }  // namespace

@@ -69,9 +69,13 @@ class KeptLines {
 
   std::vector<std::string> Find() {
     MarkedByTheUser();
+    for (const ComputedJump& jump : FindComputedJumps(facts_)) {
+      const std::string why = "it follows the computed jump of line " + LineNumber(jump.write);
+      for (std::size_t i = jump.write; i <= jump.lastEntry; ++i)
+        if (facts_.HasCode(i)) Keep(i, why);
+    }
     for (std::size_t i = 0; i < facts_.lines.size(); ++i) {
       if (facts_.inMacroDefinition[i]) continue;
-      if (facts_.HasCode(i) && WritesPcl(facts_.Code(i).words)) ComputedJump(i);
       TableEntries(i);
       Operands(i);
     }
@@ -116,16 +120,6 @@ class KeptLines {
       if (rest.rfind("-FROM", 0) == 0) region = true;
       if (region || mark != std::string::npos) Keep(i, "the line is marked velkar:keep");
       if (rest.rfind("-TO", 0) == 0) region = false;
-    }
-  }
-
-  // The run of table entries after a write to PCL, which the jump indexes by their sizes.
-  void ComputedJump(std::size_t write) {
-    const std::string why = "it follows the computed jump of line " + LineNumber(write);
-    Keep(write, why);
-    for (std::size_t i = facts_.NextCodeLine(write); i != std::string_view::npos; i = facts_.NextCodeLine(i)) {
-      if (!IsTableEntry(facts_.Code(i).address, facts_.Code(i).words)) break;
-      Keep(i, why);
     }
   }
 
@@ -208,3 +202,18 @@ class KeptLines {
 }  // namespace
 
 std::vector<std::string> FindKeptLines(const ProgramFacts& facts) { return KeptLines(facts).Find(); }
+
+std::vector<ComputedJump> FindComputedJumps(const ProgramFacts& facts) {
+  std::vector<ComputedJump> jumps;
+  for (std::size_t write = 0; write < facts.lines.size(); ++write) {
+    if (facts.inMacroDefinition[write] || !facts.HasCode(write) || !WritesPcl(facts.Code(write).words)) continue;
+    // The run of table entries after it, which the jump indexes by their sizes.
+    ComputedJump jump{write, write};
+    for (std::size_t i = facts.NextCodeLine(write); i != std::string_view::npos; i = facts.NextCodeLine(i)) {
+      if (!IsTableEntry(facts.Code(i).address, facts.Code(i).words)) break;
+      jump.lastEntry = i;
+    }
+    jumps.push_back(jump);
+  }
+  return jumps;
+}

@@ -16,3 +16,12 @@ constexpr const char* KeepMark = "VELKAR:KEEP";
 
 // For each line, why its code must keep its size; empty for a line that is free.
 std::vector<std::string> FindKeptLines(const ProgramFacts& facts);
+
+// A write to PCL and the run of table entries after it: the jump lands in the table through
+// PCLATH, which the program sets for the table's 256-byte page. Shortening the code before it
+// must not move the table to another page.
+struct ComputedJump {
+  std::size_t write;      // the line that writes PCL
+  std::size_t lastEntry;  // the last line of its table (the write itself when none follows)
+};
+std::vector<ComputedJump> FindComputedJumps(const ProgramFacts& facts);

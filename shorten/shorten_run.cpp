@@ -214,12 +214,45 @@ class ShortenRun {
       }
       if (lengthened && attempt < 2) continue;
       if (lengthened) throw Refused(options_.source + ": the optimiser keeps lengthening forms; nothing was written");
+      const std::string output = JoinUserSource(shortened.lines);
+      const AssembledLines checked(Check(work, output, engineSource_));
+      // A table that would change its page keeps the code before it as written, and the
+      // engine runs again.
+      if (MovedTablesPinned(facts, shortened, checked, kept)) {
+        if (attempt < 2) continue;
+        throw Refused(options_.source + ": a computed jump's table keeps moving to another page; nothing was written");
+      }
       outcome_.formGot = std::move(shortened.formGot);
       outcome_.bankSelectsDropped = std::move(shortened.bankSelectsDropped);
       outcome_.pairsFolded = std::move(shortened.pairsFolded);
-      Finish(work, JoinUserSource(shortened.lines), engineSource_);
+      outcome_.text = output;
       return;
     }
+  }
+
+  // A computed jump's table in the output lies in the 256-byte pages it lay in, or the lines
+  // from its section's start to its end are kept (returns true then).
+  static bool MovedTablesPinned(const ProgramFacts& facts, const ShortenedProgram& shortened,
+                                const AssembledLines& checked, std::vector<std::string>& kept) {
+    bool pinned = false;
+    const auto page = [](std::int64_t address) { return address >> 8; };
+    for (const ComputedJump& jump : FindComputedJumps(facts)) {
+      const AssembledLine& write = facts.Code(jump.write);
+      const AssembledLine& last = facts.Code(jump.lastEntry);
+      const AssembledLine& newWrite = checked.Line(shortened.outputLineOf[jump.write] + 1);
+      const AssembledLine& newLast = checked.Line(shortened.outputLineOf[jump.lastEntry] + 1);
+      const std::int64_t end = last.address + 2 * std::int64_t(last.words.size()) - 1;
+      const std::int64_t newEnd = newLast.address + 2 * std::int64_t(newLast.words.size()) - 1;
+      if (page(newWrite.address) == page(write.address) && page(newEnd) == page(end)) continue;
+      std::size_t from = jump.write;
+      while (from > 0 && !facts.MnemonicIs(from, "ORG")) --from;
+      const std::string why = "it would move the table of the computed jump of line " +
+                              std::to_string(jump.write + 1) + " to another 256-byte page";
+      for (std::size_t i = from; i <= jump.lastEntry; ++i)
+        if (kept[i].empty()) kept[i] = why;
+      pinned = true;
+    }
+    return pinned;
   }
 
   std::string WithSymbolTableListed(const std::vector<UserLine>& lines) const {
@@ -284,8 +317,8 @@ class ShortenRun {
     return ReadWhole(base + ".S");
   }
 
-  // The output assembled once more must make exactly the engine's code; only then is it written.
-  void Finish(const WorkFolder& work, const std::string& output, const std::string& engineBase) {
+  // The output assembled once more must make exactly the engine's code; gives its listing.
+  std::string Check(const WorkFolder& work, const std::string& output, const std::string& engineBase) {
     const std::string check = work.Sub("check") + "/" + FileName(options_.source);
     WriteWhole(check, output);
     const ProcessResult assembled = Assemble(check, true);
@@ -296,7 +329,7 @@ class ShortenRun {
     outcome_.bytesAfter = ProgramMemoryBytes(ReadWhole(checkBase + ".hex"));
     if (outcome_.bytesAfter > outcome_.bytesBefore)
       throw Refused(options_.source + ": the shortened program came out larger; nothing was written");
-    outcome_.text = output;
+    return ReadWhole(checkBase + ".LST");
   }
 
   const ShortenOptions& options_;

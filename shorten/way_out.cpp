@@ -249,8 +249,10 @@ class MapBackWalk {
   }
 
   void Assemble() {
+    out_.outputLineOf.assign(facts_.lines.size(), std::string::npos);
     for (std::size_t i = 0; i < facts_.lines.size(); ++i) {
       if (removed_[i]) continue;
+      out_.outputLineOf[i] = out_.lines.size();
       out_.lines.push_back({replaced_[i] ? *replaced_[i] : facts_.lines[i].text, facts_.lines[i].end});
     }
   }

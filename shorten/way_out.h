@@ -16,6 +16,7 @@
 
 struct ShortenedProgram {
   std::vector<UserLine> lines;
+  std::vector<std::size_t> outputLineOf;  // for each of the user's lines its index in `lines`; npos: gone
   // For each candidate, the form the engine gave it; empty for those left as written.
   std::vector<std::string> formGot;
   std::vector<std::size_t> bankSelectsDropped;  // the user's lines the engine dropped
