@@ -6,14 +6,20 @@ include(GNUInstallDirs)
 # Includes folder beside itself (it resolves its own path through the link). The link is made
 # in the build folder and installed as a file, so that it is in the install manifest and a
 # package removes it with the rest. Its target is relative, so it holds under any prefix.
-file(RELATIVE_PATH VELKAR_LINK_TARGET /prefix/${CMAKE_INSTALL_BINDIR}
-     /prefix/${CMAKE_INSTALL_LIBEXECDIR}/velkar/velkar-optimiser)
-set(VELKAR_LINK ${CMAKE_BINARY_DIR}/install-links/velkar-optimiser)
+# bin/velkar-shorten likewise.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)
-file(CREATE_LINK ${VELKAR_LINK_TARGET} ${VELKAR_LINK} SYMBOLIC)
-install(FILES ${VELKAR_LINK} DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(VELKAR_PROGRAMS velkar-optimiser)
+if(NOT WIN32)
+  list(APPEND VELKAR_PROGRAMS velkar-shorten)
+endif()
+foreach(program ${VELKAR_PROGRAMS})
+  file(RELATIVE_PATH link_target /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBEXECDIR}/velkar/${program})
+  file(CREATE_LINK ${link_target} ${CMAKE_BINARY_DIR}/install-links/${program} SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/install-links/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
-install(FILES man/velkar-optimiser.1 man/MpasmWin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/MpasmWin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/velkar-optimiser)
 
 set(CPACK_PACKAGE_NAME velkar-optimiser)

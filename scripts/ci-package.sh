@@ -34,12 +34,16 @@ mapfile -t files < <(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $6 }' | se
 $sudo dpkg -i "$package" >/dev/null
 trap '$sudo dpkg -r velkar-optimiser >/dev/null 2>&1 || true' EXIT
 velkar-optimiser --version
+velkar-shorten --version
 work=$(mktemp -d /tmp/velkar-package-XXXXXX)
 make -C examples/integration -j2 OUT="$work" >/dev/null
 for hex in bit_flags bank_sums; do
   [ -s "$work/$hex.hex" ] || { echo "ci-package: $hex.hex was not built" >&2; exit 1; }
 done
 echo "ci-package: examples/integration built $(cd "$work" && ls ./*.hex | tr '\n' ' ')through the installed files"
+cp examples/handwritten.asm "$work/"
+(cd "$work" && velkar-shorten handwritten.asm 2>&1 | tail -1)
+[ -s "$work/handwritten.short.asm" ] || { echo "ci-package: velkar-shorten wrote nothing" >&2; exit 1; }
 rm -rf "$work"
 
 $sudo dpkg -r velkar-optimiser >/dev/null
