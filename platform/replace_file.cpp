@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
@@ -38,6 +39,14 @@ std::vector<char> Template(const TempName& name) {
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back('\0');
   return text;
+}
+
+// mkostemp's choice of letters, for a name that link() makes rather than mkostemp.
+std::string TempLettersFrom(std::random_device& random) {
+  constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string letters;
+  for (std::size_t i = 0; i < TempLetters; ++i) letters += Letters[random() % (sizeof Letters - 1)];
+  return letters;
 }
 
 bool IsTempLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -79,6 +88,38 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   ::flock(fd, LOCK_EX | LOCK_NB);
   temp = name.data();
   return fd;
+}
+
+int LinkTempBeside(const std::string& target, std::string& temp) {
+  struct stat info;
+  if (::lstat(target.c_str(), &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const TempName name = TempNameFor(target);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = name.folder + name.prefix + TempLettersFrom(random);
+    if (::link(target.c_str(), path.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      ::unlink(path.c_str());
+      errno = error;
+      return -1;
+    }
+    // The lock is on the file, whichever of its names is opened: the target's other name is
+    // locked with it, which no one else asks of a program's source or listing.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    temp = path;
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 int CreateTempFolderBeside(const std::string& target, std::string& folder) {
