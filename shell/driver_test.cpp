@@ -14,6 +14,7 @@
 #include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
 #include "platform/platform_test_support.h"
+#include "shell/run_files.h"
 #include "shell/window_progress.h"
 
 namespace {
@@ -42,22 +43,24 @@ class DriverTest : public ::testing::Test, protected TestWindow, protected Run {
     };
   }
   OptimiserSteps FakeSteps() {
-    return {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
+    return {Fake("CheckListing"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
             Fake("TightenConditions"),   Fake("TidyListing")};
   }
   bool RunOptimiser() {
     WindowProgress progress(Application, Form2);
-    return ::RunOptimiser(*this, progress, Steps);
+    RunFiles files;
+    return ::RunOptimiser(*this, progress, Steps, files);
   }
 
   std::map<std::string, std::string> results;
   std::string calls;
   OptimiserSteps Steps = FakeSteps();
+  RunFiles files;
 };
 
 const std::string FirstStage =
-    "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps RemoveBankSelects Reassemble";
+    "CheckListing ReadSymbolTable ReadListing ShortenCallsAndJumps RemoveBankSelects Reassemble";
 const std::string SecondStageSteps = " ReadSymbolTable ReadListing TightenConditions Reassemble";
 
 TEST_F(DriverTest, SequenceByLevel) {
@@ -94,11 +97,11 @@ TEST_F(DriverTest, FailureRules) {
     bool result;
   } cases[] = {
       // A listing of a failed assembly is refused before anything is read or written.
-      {1, {{"CheckAssemblyErrors#1", "false"}}, "CheckAssemblyErrors", false},
-      {3, {{"CheckAssemblyErrors#1", "false"}}, "CheckAssemblyErrors", false},
-      {1, {{"ReadSymbolTable#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable", false},
-      {1, {{"ReadListing#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing", false},
-      {1, {{"ShortenCallsAndJumps#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps",
+      {1, {{"CheckListing#1", "false"}}, "CheckListing", false},
+      {3, {{"CheckListing#1", "false"}}, "CheckListing", false},
+      {1, {{"ReadSymbolTable#1", "false"}}, "CheckListing ReadSymbolTable", false},
+      {1, {{"ReadListing#1", "false"}}, "CheckListing ReadSymbolTable ReadListing", false},
+      {1, {{"ShortenCallsAndJumps#1", "false"}}, "CheckListing ReadSymbolTable ReadListing ShortenCallsAndJumps",
        false},
       // The bank-select pass's result is not looked at.
       {1, {{"RemoveBankSelects#1", "false"}}, FirstStage + tidy, true},
@@ -113,7 +116,7 @@ TEST_F(DriverTest, FailureRules) {
       {3, {{"Reassemble#2", "false"}}, FirstStage + SecondStageSteps, false},
       {3, {{"TidyListing#1", "false"}}, FirstStage + SecondStageSteps + tidy, false},
       // An exception anywhere counts as false.
-      {1, {{"ShortenCallsAndJumps#1", "throw"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps",
+      {1, {{"ShortenCallsAndJumps#1", "throw"}}, "CheckListing ReadSymbolTable ReadListing ShortenCallsAndJumps",
        false},
       {1, {{"RemoveBankSelects#1", "throw"}}, FirstStage.substr(0, FirstStage.rfind(' ')), false},
       {3, {{"TightenConditions#1", "throw"}}, FirstStage + " ReadSymbolTable ReadListing TightenConditions", false},
@@ -161,7 +164,7 @@ TEST_F(DriverTest, ActivationChecksThePathThenRunsOnceAndCloses) {
     calls.clear();
     ListingFileName = c.listing;
     RunOutcome outcome = RunOutcome::NotRun;
-    window.Form2.OnActivate = [&] { outcome = FormActivate(window.Application, window.Form2, *this, Steps); };
+    window.Form2.OnActivate = [&] { outcome = FormActivate(window.Application, window.Form2, *this, Steps, files); };
     window.Form2.Activate();
     EXPECT_EQ(outcome, c.outcome) << c.listing;
     EXPECT_TRUE(window.Form2.IsClosed()) << c.listing;
@@ -183,13 +186,13 @@ TEST_F(DriverTest, ActivationChecksThePathThenRunsOnceAndCloses) {
 
 TEST_F(DriverTest, FailedRunIsReportedAsFailed) {
   results = {{"Reassemble#1", "false"}};
-  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps), RunOutcome::Failed);
+  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps, files), RunOutcome::Failed);
   EXPECT_TRUE(Form2.IsClosed());
 }
 
 TEST_F(DriverTest, Level255WithValidPathCompletesWithoutSteps) {
   OptimiseLevel = 255;
-  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps), RunOutcome::Completed);
+  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps, files), RunOutcome::Completed);
   EXPECT_EQ(calls, "");
   EXPECT_EQ(Form2.MessageLabel.Caption, "Loading File");
 }
