@@ -79,7 +79,8 @@ TEST_F(DiskFullTest, EachStepThatFindsTheDiskFullFailsSayingSoAndLeavesWholeFile
 
   // "velkar-optimiser: FILE: ..." or MpasmWin's "MpasmWin: FILE: cannot write: ..."
   const std::regex noSpace("(velkar-optimiser|MpasmWin): " + build + "/([^:]+): .*No space left on device");
-  const std::string putBack = "; prog.S and prog.LST are as they were, the source the run wrote is kept as prog.S.failed";
+  const std::string putBack =
+      "; prog.S and prog.LST are as they were, the source the run wrote is kept as prog.S.failed";
   std::set<std::string> failures;  // the file that had no room, and whether the run had written
   int completed = 0;
   // From no room at all, a page more each time, until the run has room enough twice. The

@@ -34,13 +34,15 @@ class FailedRunTest : public ToolchainTest {
                 "for source; do :; done\n"
                 "echo >> \"" + (scratch_ / "calls") + "\"\n"
                 "\"" + MpasmWinPath() + "\" \"$@\"; status=$?\n"
-                "[ \"$(wc -l < \"" + (scratch_ / "calls") + "\")\" = " + std::to_string(failingCall) + " ] || exit $status\n"
+                "[ \"$(wc -l < \"" + (scratch_ / "calls") + "\")\" = " + std::to_string(failingCall) +
+                    " ] || exit $status\n"
                 "cp \"$source\" \"" + (scratch_ / "assembled.S") + "\"\n"
                 "cp \"${source%.*}.hex\" \"" + (scratch_ / "assembled.hex") + "\"\n" + action);
   }
 
   RunOutput Optimise(int level, const std::string& listing) {
-    return RunProgram(scratch_, OptimiserPath(), {"-l" + std::to_string(level), "-i" + (scratch_ / "Includes"), listing});
+    return RunProgram(scratch_, OptimiserPath(),
+                      {"-l" + std::to_string(level), "-i" + (scratch_ / "Includes"), listing});
   }
 
   TempFolder folder_;
@@ -86,7 +88,8 @@ TEST_F(FailedRunTest, WhereverARunFailsAfterWritingTheSourceAndListingAreAsTheyW
     EXPECT_EQ(ReadFile(folder_ / "prog.hex"), ReadFile(scratch_ / "assembled.hex")) << c.name;
     std::vector<std::string> names = folder_.Names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"prog.LST", "prog.S", "prog.S.failed", "prog.cod", "prog.err", "prog.hex"}))
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"prog.LST", "prog.S", "prog.S.failed", "prog.cod", "prog.err", "prog.hex"}))
         << c.name;
   }
   // A run that completes leaves an older prog.S.failed as it is.

@@ -181,8 +181,10 @@ TEST_P(KilledAtAnyMomentTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnA
   const auto failedRunLeft = [&]() {
     std::string wrong;
     for (const char* name : {"prog.S", "prog.LST"})
-      if (Comparable(name, ReadFile(folder / name)) != stages.first.at(name)) wrong += std::string(name) + " not put back; ";
-    if (!stages.Allowed("prog.S", ReadFile(folder / "prog.S.failed"))) wrong += "prog.S.failed is no source the run wrote";
+      if (Comparable(name, ReadFile(folder / name)) != stages.first.at(name))
+        wrong += std::string(name) + " not put back; ";
+    if (!stages.Allowed("prog.S", ReadFile(folder / "prog.S.failed")))
+      wrong += "prog.S.failed is no source the run wrote";
     return wrong;
   };
 

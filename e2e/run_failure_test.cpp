@@ -132,8 +132,8 @@ TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
     std::string aftermath;  // after the message: empty when the run failed before writing
   } cases[] = {
       {"missing listing", [] {}, prog + ".LST: cannot open: No such file or directory", "", ""},
-      {"listing is a folder", [&] { fs::create_directory(prog + ".LST"); }, prog + ".LST: cannot open: Is a directory", "",
-       ""},
+      {"listing is a folder", [&] { fs::create_directory(prog + ".LST"); },
+       prog + ".LST: cannot open: Is a directory", "", ""},
       {"no symbol table",
        [&] { WriteFile(prog + ".LST", "just some text\n"); },
        prog + ".LST: no symbol table: not an assembler listing, cut short, or made with LIST ST=OFF", "", ""},
@@ -216,7 +216,8 @@ TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
     // The source the run wrote: the listing's lines, placeholder shortened.
     const std::vector<std::string> failed = Lines(Contents(prog + ".S.failed"));
     EXPECT_EQ(HasLine(failed, "    RCALL SUB1"), !c.aftermath.empty()) << c.name;
-    for (const std::string& name : folder_.Names()) EXPECT_EQ(name.find(".velkar-"), std::string::npos) << c.name << ": " << name;
+    for (const std::string& name : folder_.Names())
+      EXPECT_EQ(name.find(".velkar-"), std::string::npos) << c.name << ": " << name;
   }
 }
 

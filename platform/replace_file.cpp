@@ -60,6 +60,21 @@ bool IsTempOf(const TempName& name, const char* entry) {
   return true;
 }
 
+// Opens and locks what was just made at `path` for its writer; where it cannot be opened, it
+// is removed again (`remove`) and -1 given with errno as the open left it.
+int OpenLocked(const std::string& path, int flags, int (*remove)(const char*)) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    remove(path.c_str());
+    errno = error;
+    return -1;
+  }
+  // Made just now: the lock cannot be held by anyone else.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 // Empties a temporary folder of ours (it only ever holds files) and removes it.
 void RemoveTempFolder(int fd, const std::string& path) {
   const int listFd = ::dup(fd);
@@ -105,17 +120,10 @@ int LinkTempBeside(const std::string& target, std::string& temp) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      const int error = errno;
-      ::unlink(path.c_str());
-      errno = error;
-      return -1;
-    }
     // The lock is on the file, whichever of its names is opened: the target's other name is
     // locked with it, which no one else asks of a program's source or listing.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    temp = path;
+    const int fd = OpenLocked(path, O_RDONLY | O_NOFOLLOW, ::unlink);
+    if (fd >= 0) temp = path;
     return fd;
   }
   errno = EEXIST;
@@ -125,15 +133,8 @@ int LinkTempBeside(const std::string& target, std::string& temp) {
 int CreateTempFolderBeside(const std::string& target, std::string& folder) {
   std::vector<char> name = Template(TempNameFor(target));
   if (::mkdtemp(name.data()) == nullptr) return -1;
-  const int fd = ::open(name.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    ::rmdir(name.data());
-    errno = error;
-    return -1;
-  }
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  folder = name.data();
+  const int fd = OpenLocked(name.data(), O_RDONLY | O_DIRECTORY, ::rmdir);
+  if (fd >= 0) folder = name.data();
   return fd;
 }
 

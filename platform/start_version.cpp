@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -47,9 +47,8 @@ bool SameBytes(const std::string& a, const std::string& b) {
   std::vector<char> other(one.size());
   while (same) {
     const std::size_t got = std::fread(one.data(), 1, one.size(), first);
-    same = std::fread(other.data(), 1, other.size(), second) == got &&
-           std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(got), other.begin()) && !std::ferror(first) &&
-           !std::ferror(second);
+    same = std::fread(other.data(), 1, other.size(), second) == got && !std::ferror(first) && !std::ferror(second) &&
+           std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(got), other.begin());
     if (got < one.size()) break;
   }
   if (first != nullptr) std::fclose(first);

@@ -46,7 +46,8 @@ TEST(StartVersionTest, PutsTheStartVersionBackAndKeepsWhatTheRunLeftWhereItDiffe
          ReplaceFile(t, "second\r\n");
        },
        true, "second\r\n"},
-      {"rewritten with the same bytes", "old\r\n", [](const std::string& t) { ReplaceFile(t, "old\r\n"); }, true, nullptr},
+      {"rewritten with the same bytes", "old\r\n", [](const std::string& t) { ReplaceFile(t, "old\r\n"); }, true,
+       nullptr},
       {"removed", "old\r\n", [](const std::string& t) { fs::remove(t); }, true, nullptr},
       {"made where there was none", nullptr, [](const std::string& t) { ReplaceFile(t, "new\r\n"); }, true, "new\r\n"},
       {"none before or after", nullptr, [](const std::string&) {}, false, nullptr},
