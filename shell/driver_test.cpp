@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -14,10 +15,13 @@
 #include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
 #include "platform/platform_test_support.h"
+#include "platform/replace_file.h"
 #include "shell/run_files.h"
 #include "shell/window_progress.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The fixture is the run state, the window and the steps a run is made of; the steps are
 // stand-ins that write down their calls.
@@ -43,14 +47,15 @@ class DriverTest : public ::testing::Test, protected TestWindow, protected Run {
     };
   }
   OptimiserSteps FakeSteps() {
-    return {Fake("CheckListing"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
+    return {Fake("CheckListing"),         Fake("ReadSymbolTable"),   Fake("ReadListing"),
             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
-            Fake("TightenConditions"),   Fake("TidyListing")};
+            Fake("TightenConditions"),    Fake("TidyListing")};
   }
+  // One run, its files let go of when it returns, as start-up lets go once a run is concluded.
   bool RunOptimiser() {
     WindowProgress progress(Application, Form2);
-    RunFiles files;
-    return ::RunOptimiser(*this, progress, Steps, files);
+    RunFiles oneRun;
+    return ::RunOptimiser(*this, progress, Steps, oneRun);
   }
 
   std::map<std::string, std::string> results;
@@ -219,6 +224,42 @@ TEST_F(DriverTest, ARunWaitsForAnotherOnTheSameListing) {
   EXPECT_EQ(labels[0], "Waiting for another run on this listing...");
   EXPECT_EQ(labels[1], "Optimising. Please Wait...");
   EXPECT_TRUE(dir.Names().empty()) << "lock file left behind";
+}
+
+// Whatever step ends a run failed after the source was written, by its result or by an
+// exception, the source and the listing are put back and the failure line says so; a run that
+// completes keeps what it wrote, and nothing else is left.
+TEST_F(DriverTest, AFailedRunPutsTheSourceAndListingBack) {
+  TestTempDir dir;
+  SourceFileName = dir.Write("PROG.S", "old source\r\n");
+  ListingFileName = dir.Write("PROG.LST", "old listing\r\n");
+  Steps.ShortenCallsAndJumps = [](::Run& run, Progress&) { return ReplaceFile(run.SourceFileName, "new\r\n") == 0; };
+  Steps.TidyListing = [this](::Run& run, Progress&) {
+    if (results.count("TidyListing#1") != 0) throw std::runtime_error("boom");
+    return ReplaceFile(run.ListingFileName, "tidied\r\n") == 0;
+  };
+  const std::string putBack = "PROG.S and PROG.LST are as they were, the source the run wrote is kept as PROG.S.failed";
+  struct Case {
+    std::map<std::string, std::string> results;
+    std::string failureLine;  // empty: the run completes
+  } cases[] = {
+      {{{"Reassemble#1", "false"}}, "velkar-optimiser: the run failed; " + putBack},
+      {{{"TidyListing#1", "throw"}}, "velkar-optimiser: " + ListingFileName + ": boom; " + putBack},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    results = c.results;
+    fs::remove(dir / "PROG.S.failed");
+    EXPECT_EQ(RunOptimiser(), c.failureLine.empty()) << c.failureLine;
+    const bool completed = c.failureLine.empty();
+    if (!completed) {
+      EXPECT_EQ(FailureLine(Failure), c.failureLine);
+    }
+    EXPECT_EQ(TestTempDir::Read(SourceFileName), completed ? "new\r\n" : "old source\r\n") << c.failureLine;
+    EXPECT_EQ(TestTempDir::Read(ListingFileName), completed ? "tidied\r\n" : "old listing\r\n") << c.failureLine;
+    EXPECT_EQ(fs::exists(dir / "PROG.S.failed"), !completed) << c.failureLine;
+    EXPECT_EQ(dir.Names().size(), completed ? 2u : 3u) << c.failureLine << ": a temporary file was left";
+  }
 }
 
 // The condition pass reads past the last listing line when a skip on STATUS is the last
