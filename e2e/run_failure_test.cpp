@@ -199,7 +199,8 @@ TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
        "prog.S.failed"},
   };
   for (const Case& c : cases) {
-    for (const char* name : {"prog.LST", "prog.S", "prog.S.failed", "calls"}) fs::remove_all(folder_ / name);
+    for (const char* name : {"prog.LST", "prog.S", "calls"}) fs::remove_all(folder_ / name);
+    WriteFile(prog + ".S.failed", "an older run's");
     InstallAssembler("exit 0");
     c.arrange();
     const std::string source = Contents(prog + ".S");
@@ -213,9 +214,14 @@ TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
     if (!fs::is_directory(prog + ".LST")) {
       EXPECT_EQ(Contents(prog + ".LST"), listing) << c.name;
     }
-    // The source the run wrote: the listing's lines, placeholder shortened.
-    const std::vector<std::string> failed = Lines(Contents(prog + ".S.failed"));
-    EXPECT_EQ(HasLine(failed, "    RCALL SUB1"), !c.aftermath.empty()) << c.name;
+    // The source the run wrote (the listing's lines, placeholder shortened) replaces an older
+    // one; a run that wrote nothing leaves it.
+    const std::string failed = Contents(prog + ".S.failed");
+    if (c.aftermath.empty()) {
+      EXPECT_EQ(failed, "an older run's") << c.name;
+    } else {
+      EXPECT_TRUE(HasLine(Lines(failed), "    RCALL SUB1")) << c.name << ": " << failed;
+    }
     for (const std::string& name : folder_.Names())
       EXPECT_EQ(name.find(".velkar-"), std::string::npos) << c.name << ": " << name;
   }
