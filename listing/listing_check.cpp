@@ -34,8 +34,8 @@ bool CheckListing(Run& run) {
   ReadListingPass(run, ListingPassScope::WithChecksAndCodeSize);
   const ListingGathered& gathered = run.Gathered;
   if (!gathered.opened) return false;
-  if (!gathered.firstForeignLine.empty()) {
-    run.Failure.Note(run.ListingFileName, std::string(ForeignListingCause(gathered.firstForeignLine)));
+  if (!gathered.foreignListingCause.empty()) {
+    run.Failure.Note(run.ListingFileName, gathered.foreignListingCause);
     return false;
   }
   if (gathered.firstErrorLine.empty()) return true;

@@ -29,6 +29,7 @@ TEST(ForeignListingTest, TellsTheListingsThisProgramCannotReadRight) {
       {"03fF   3005           00006     MOVLW 5", ForAnotherFamily},
       {"0000                  00004 START", ForAnotherFamily},
       {"0004   3401 3402 3403 00009     DT 1,2,3", ForAnotherFamily},
+      {"0004   ", ForAnotherFamily},
   };
   for (const Case& c : cases) EXPECT_EQ(ForeignListingCause(c.line), c.cause) << "[" << c.line << "]";
   const char* const readable[] = {
@@ -84,6 +85,10 @@ TEST_F(CheckListingTest, RefusesAListingItCannotReadRightBeforeItsErrors) {
                                "Errors   :     1\n");
   EXPECT_FALSE(CheckListing());
   EXPECT_EQ(FailureLine(LastFailure()), "velkar-optimiser: " + ListingFileName + ": " + ByGpasm);
+  // The line that tells is not the cause: a line cut to its address and blanks tells too.
+  ListingFileName = dir_.Write("PROG.LST", "0004   \nSYMBOL TABLE\n");
+  EXPECT_FALSE(CheckListing());
+  EXPECT_EQ(LastFailure().cause, ForAnotherFamily);
 
   ListingFileName = dir_.Write("PROG.LST",
                                "\fgpasm-1.4.0 #1107 (Jan  1 2021)   prog.S   12-13-2026  11:09:56        PAGE  1\n"

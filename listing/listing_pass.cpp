@@ -151,8 +151,7 @@ class PassOverLines {
     if (!programEnded_) {
       if (checksAndCodeSize_) {
         code_.Take(line);
-        if (gathered.firstForeignLine.empty() && !ForeignListingCause(line).empty())
-          gathered.firstForeignLine.assign(TrimEnd(line));
+        if (gathered.foreignListingCause.empty()) gathered.foreignListingCause = ForeignListingCause(line);
       }
       TakeProgramLine(line);
     }

@@ -14,11 +14,11 @@ struct ListingGathered {
   std::optional<bool> symbols;       // ReadSymbolTable's result
   std::optional<bool> programLines;  // ReadListing's result
   bool opened = false;
-  // The first line that records an assembly error, trailing blanks removed, and the first
-  // program line that shows a listing this program cannot read right (listing_check.h); empty
-  // when none or when the pass did not look.
+  // The first line that records an assembly error, trailing blanks removed, and why the first
+  // program line that shows a listing this program cannot read right shows it
+  // (listing_check.h); empty when none or when the pass did not look.
   std::string firstErrorLine;
-  std::string firstForeignLine;
+  std::string foreignListingCause;
 };
 
 // What a pass gathers besides the symbols and the program lines. Only the first listing of a
