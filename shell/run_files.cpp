@@ -56,8 +56,11 @@ std::string RunFiles::PutBack(const Run& run) {
   const int sourceError = source_.PutBack();
   const int listingError = listing_.PutBack();
   std::string text = PutBackText(NameOf(run.SourceFileName), sourceError, NameOf(run.ListingFileName), listingError);
-  if (kept) text += ", the source the run wrote is kept as " + NameOf(failedSource);
-  else if (keepError != 0)
-    text += ", the source the run wrote could not be kept as " + NameOf(failedSource) + ": " + std::strerror(keepError);
+  const std::string theSource = ", the source the run wrote ";
+  if (kept) {
+    text += theSource + "is kept as " + NameOf(failedSource);
+  } else if (keepError != 0) {
+    text += theSource + "could not be kept as " + NameOf(failedSource) + ": " + std::strerror(keepError);
+  }
   return text;
 }
