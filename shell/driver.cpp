@@ -97,6 +97,11 @@ bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps, Run
   return result;
 }
 
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
+  RunFiles files;
+  return RunOptimiser(run, progress, steps, files);
+}
+
 RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps,
                         RunFiles& files) {
   form.OnActivate = nullptr;

@@ -34,3 +34,5 @@ RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const
 // A run: takes hold of the program's files (`files`), runs the steps, and when they fail puts
 // the files back as they were, saying so in run.Failure.
 bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps, RunFiles& files);
+// A run with nothing to conclude after it: it lets go of its files when it returns.
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps);

@@ -51,11 +51,9 @@ class DriverTest : public ::testing::Test, protected TestWindow, protected Run {
             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
             Fake("TightenConditions"),    Fake("TidyListing")};
   }
-  // One run, its files let go of when it returns, as start-up lets go once a run is concluded.
   bool RunOptimiser() {
     WindowProgress progress(Application, Form2);
-    RunFiles oneRun;
-    return ::RunOptimiser(*this, progress, Steps, oneRun);
+    return ::RunOptimiser(*this, progress, Steps);
   }
 
   std::map<std::string, std::string> results;
