@@ -1,6 +1,6 @@
 // How a run ends when the assembler fails: a stand-in MpasmWin in a folder of its own exits
-// with an error, is killed, or is not there at all. The run stops, the optimiser exits 1,
-// the source keeps what the passes wrote and the listing is left as the assembler left it.
+// with an error, is killed, or is not there at all. The run stops, the optimiser exits 1, the
+// source and the listing are as they were, and what the passes wrote is kept beside them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +74,7 @@ TEST_F(AssemblerFailureTest, AFailedAssemblyEndsTheRunWithExitStatusOne) {
   };
   for (const Case& c : cases) {
     fs::remove(folder_ / "calls");
+    fs::remove(folder_ / "prog.S.failed");
     fs::remove(folder_ / "Includes/MpasmWin");
     WriteFile(folder_ / "prog.S", "compiler's source\n");
     if (!c.action.empty()) InstallAssembler(c.action);
@@ -83,12 +84,14 @@ TEST_F(AssemblerFailureTest, AFailedAssemblyEndsTheRunWithExitStatusOne) {
     EXPECT_EQ(run.result.code, 1) << c.name << ": " << run.output;
     EXPECT_EQ(Lines(ReadFile(folder_ / "calls")).size(), static_cast<std::size_t>(c.callsExpected)) << c.name;
 
-    // Nothing lost: the listing is untouched (no tidy-up), the source is whole.
+    // Nothing changed: the listing is untouched (no tidy-up), the source as it was; the
+    // source the run wrote last is whole beside it.
     EXPECT_EQ(ReadFile(folder_ / "prog.LST"), kListing) << c.name;
-    const std::vector<std::string> source = Lines(ReadFile(folder_ / "prog.S"));
-    ASSERT_GE(source.size(), 2u) << c.name;
-    EXPECT_EQ(source.back(), "    END") << c.name;
-    EXPECT_EQ(source[1], c.secondSourceLine) << c.name;
+    EXPECT_EQ(ReadFile(folder_ / "prog.S"), "compiler's source\n") << c.name;
+    const std::vector<std::string> failed = Lines(ReadFile(folder_ / "prog.S.failed"));
+    ASSERT_GE(failed.size(), 2u) << c.name;
+    EXPECT_EQ(failed.back(), "    END") << c.name;
+    EXPECT_EQ(failed[1], c.secondSourceLine) << c.name;
   }
 }
 

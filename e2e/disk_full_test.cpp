@@ -1,6 +1,7 @@
 // The disk filling at each step of a level-3 run, through the real program, our MpasmWin and
 // gpasm, on a small file system of its own: the run either completes with the files a run on
-// a roomy disk leaves, or fails saying which file could not be written, its files whole.
+// a roomy disk leaves, or fails saying which file could not be written, its source and listing
+// as they were and the assembler's files whole.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -78,7 +79,9 @@ TEST_F(DiskFullTest, EachStepThatFindsTheDiskFullFailsSayingSoAndLeavesWholeFile
 
   // "velkar-optimiser: FILE: ..." or MpasmWin's "MpasmWin: FILE: cannot write: ..."
   const std::regex noSpace("(velkar-optimiser|MpasmWin): " + build + "/([^:]+): .*No space left on device");
-  std::set<std::string> filesThatFailed;
+  const std::string putBack =
+      "; prog.S and prog.LST are as they were, the source the run wrote is kept as prog.S.failed";
+  std::set<std::string> failures;  // the file that had no room, and whether the run had written
   int completed = 0;
   // From no room at all, a page more each time, until the run has room enough twice. The
   // first assembly's files are kept by second links, so that replacing one frees no room:
@@ -107,18 +110,34 @@ TEST_F(DiskFullTest, EachStepThatFindsTheDiskFullFailsSayingSoAndLeavesWholeFile
       EXPECT_EQ(run.result.code, 1) << at;
       const std::vector<std::string> lines = Lines(run.output);
       ASSERT_FALSE(lines.empty()) << at;
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.rfind("velkar-optimiser: ", 0) == 0; }),
+                1)
+          << at << ": " << run.output;
       EXPECT_EQ(lines.back().rfind("velkar-optimiser: " + build + "/", 0), 0u) << at << ": " << run.output;
       std::smatch match;
       const bool said = std::regex_search(run.output, match, noSpace);
       EXPECT_TRUE(said) << at << ": " << run.output;
-      if (said) filesThatFailed.insert(match.str(2));
+      // Putting back takes no room: the source and the listing are the first assembly's, and
+      // the source the run wrote, when it got that far, is whole beside them.
+      for (const char* name : {"prog.S", "prog.LST"})
+        EXPECT_EQ(ReadFile(build + "/" + name), ReadFile(inputs / name)) << at << ": " << name;
+      const bool wrote = fs::exists(build + "/prog.S.failed");
+      if (wrote) {
+        EXPECT_TRUE(stages.Allowed("prog.S", ReadFile(build + "/prog.S.failed"))) << at;
+      }
+      EXPECT_EQ(lines.back().ends_with(putBack), wrote) << at << ": " << run.output;
+      if (said) failures.insert(match.str(2) + (wrote ? ", put back" : ""));
     }
     // Failed or not, every file is whole and nothing temporary is left.
-    EXPECT_EQ(StrayStates(build, stages, [](const std::string&) { return false; }), "") << at;
+    EXPECT_EQ(StrayStates(build, stages, [](const std::string& name) { return name == "prog.S.failed"; }), "") << at;
   }
   EXPECT_EQ(completed, 2) << "the run never had room enough";
-  // The disk filled at the optimiser's steps and at the assembler's.
-  EXPECT_EQ(filesThatFailed, (std::set<std::string>{"prog.S", "prog.hex", "prog.cod", "prog.LST"}));
+  // The disk filled at the optimiser's steps and at the assembler's: at the first source, with
+  // nothing written yet; at the assembler's files and the second source; at the listings the
+  // assembler and the tidy-up write.
+  EXPECT_EQ(failures, (std::set<std::string>{"prog.S", "prog.S, put back", "prog.hex, put back",
+                                             "prog.cod, put back", "prog.LST, put back"}));
 }
 
 }  // namespace

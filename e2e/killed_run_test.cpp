@@ -22,17 +22,18 @@ namespace {
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
 
-// Starts the optimiser on folder/prog.LST at level 3 without waiting for it; its output
-// goes to `capture`.
-pid_t StartOptimiser(const std::string& folder, const std::string& capture) {
+// Starts the optimiser on folder/prog.LST at level 3 with the assembler of `includes` without
+// waiting for it; its output goes to `capture`.
+pid_t StartOptimiser(const std::string& folder, const std::string& includes, const std::string& capture) {
   const std::string program = OptimiserPath();
   const std::string level = "-l3";
+  const std::string assembler = "-i" + includes;
   const std::string listing = folder + "/prog.LST";
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::FILE* out = std::freopen(capture.c_str(), "w", stderr);
     if (out != nullptr) ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    const char* argv[] = {program.c_str(), level.c_str(), listing.c_str(), nullptr};
+    const char* argv[] = {program.c_str(), level.c_str(), assembler.c_str(), listing.c_str(), nullptr};
     ::execv(program.c_str(), const_cast<char* const*>(argv));
     ::_exit(127);
   }
@@ -140,23 +141,67 @@ std::string AssemblersLeftRunning(const std::string& folder) {
   return wrong;
 }
 
-class KilledRunTest : public ToolchainTest {};
+// The runs killed: runs that complete, and runs whose second assembly fails, so that kills
+// also land while a failed run puts its source and listing back.
+enum class RunKind { Completing, FailingAtSecondAssembly };
+void PrintTo(RunKind kind, std::ostream* out) {
+  *out << (kind == RunKind::Completing ? "completing" : "failing at the second assembly");
+}
 
-TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouchedFolder) {
+class KilledAtAnyMomentTest : public ToolchainTestOf<::testing::TestWithParam<RunKind>> {
+ protected:
+  // Our MpasmWin behind a script that counts its calls and, for the failing runs, fails the
+  // second without running it. Otherwise it becomes MpasmWin (exec), which dies with the
+  // optimiser as the assembler does.
+  void SetUp() override {
+    ToolchainTestOf::SetUp();
+    fs::create_directory(scratch_ / "Includes");
+    WriteScript(scratch_ / "Includes/MpasmWin", "echo >> \"" + Calls() + "\"\n" +
+                (Failing() ? "[ \"$(wc -l < \"" + Calls() + "\")\" -ge 2 ] && exit 1\n" : "") +
+                "exec \"" + MpasmWinPath() + "\" \"$@\"");
+  }
+  std::string Includes() const { return scratch_ / "Includes"; }
+  std::string Calls() const { return scratch_ / "calls"; }
+  bool Failing() const { return GetParam() == RunKind::FailingAtSecondAssembly; }
+
+  TempFolder scratch_;
+};
+
+TEST_P(KilledAtAnyMomentTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouchedFolder) {
   // Every run works in one folder: the listing and the cod file name it.
   TempFolder folder;
   const RunStages stages = RecordRunStages(folder.Path(), "bit_flags");
   ASSERT_FALSE(stages.final.empty()) << "the run on a roomy disk failed";
   ASSERT_GE(stages.states.at("prog.S").size(), 3u) << "original, rewritten, final";
+  const auto start = [&](const std::string& capture) {
+    fs::remove(Calls());
+    return StartOptimiser(folder.Path(), Includes(), capture);
+  };
+  // A failed run's source and listing are the first assembly's, the source it wrote beside.
+  const auto failedRunLeft = [&]() {
+    std::string wrong;
+    for (const char* name : {"prog.S", "prog.LST"})
+      if (Comparable(name, ReadFile(folder / name)) != stages.first.at(name))
+        wrong += std::string(name) + " not put back; ";
+    if (!stages.Allowed("prog.S", ReadFile(folder / "prog.S.failed")))
+      wrong += "prog.S.failed is no source the run wrote";
+    return wrong;
+  };
 
   // How long one run takes here (gpasm twice), the quickest of three on a shared machine;
-  // the kills spread from 0 to a little past it.
+  // the kills spread from 0 to a little past it. Unkilled, a failed run changed nothing.
   auto quickest = Clock::duration::max();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded());
-    const auto start = Clock::now();
-    ASSERT_TRUE(RunProcessOutput(OptimiserPath(), {"-l3", folder / "prog.LST"}).result.Succeeded());
-    quickest = std::min(quickest, Clock::now() - start);
+    TempFolder captures;
+    const auto begin = Clock::now();
+    int status = 0;
+    ::waitpid(start(captures / "run"), &status, 0);
+    quickest = std::min(quickest, Clock::now() - begin);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (Failing() ? 1 : 0)) << ReadFile(captures / "run");
+    if (Failing()) {
+      EXPECT_EQ(failedRunLeft(), "");
+    }
   }
   constexpr int Moments = 32;
   const auto span = quickest * 6 / 5;
@@ -168,7 +213,7 @@ TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouch
     TempFolder captures;
     ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded()) << at;
 
-    const pid_t pid = StartOptimiser(folder.Path(), captures / "run");
+    const pid_t pid = start(captures / "run");
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -177,14 +222,24 @@ TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouch
     EXPECT_EQ(left, "") << at;
     if (WIFSIGNALED(status)) {
       ++killed;
-      EXPECT_EQ(StrayStates(folder.Path(), stages, IsRunLeftover), "") << at;
+      // Killed while putting back, a failed run may have kept the source it wrote already.
+      const auto leftover = [&](const std::string& name) {
+        return IsRunLeftover(name) || (name == "prog.S.failed" && stages.Allowed("prog.S", ReadFile(folder / name)));
+      };
+      EXPECT_EQ(StrayStates(folder.Path(), stages, leftover), "") << at;
+    } else if (Failing()) {
+      // The run was over before the kill: it failed, and changed nothing.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << at << ": " << ReadFile(captures / "run");
+      EXPECT_EQ(failedRunLeft(), "") << at;
     } else {
       // The run was over before the kill: it completed, with the roomy run's files.
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << at << ": " << ReadFile(captures / "run");
       EXPECT_EQ(ComparableFiles(folder.Path()), stages.final) << at;
     }
 
-    // The next build: the compiler writes the source, the first assembly, the run.
+    // The next build: the compiler writes the source, the first assembly, the run (with the
+    // assembler that fails no assembly). An older prog.S.failed stays as it was.
+    const bool hadFailed = fs::exists(folder / "prog.S.failed");
     ASSERT_TRUE(FirstAssembly(folder.Path(), "bit_flags").result.Succeeded()) << at;
     const RunOutput next = RunProgram(captures, OptimiserPath(), {"-l3", folder / "prog.LST"});
     EXPECT_TRUE(next.result.Succeeded()) << at << ": " << next.output;
@@ -193,12 +248,21 @@ TEST_F(KilledRunTest, AKilledRunLeavesWholeFilesAndTheNextBuildEndsAsOnAnUntouch
     std::vector<std::string> names = folder.Names();
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = kBuildFiles;
+    if (hadFailed) expected.push_back("prog.S.failed");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected) << at << ": a leftover stayed";
   }
   // Many moments fall inside a run: the test killed runs, not only finished ones.
   EXPECT_GE(killed, Moments / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, KilledAtAnyMomentTest,
+                         ::testing::Values(RunKind::Completing, RunKind::FailingAtSecondAssembly),
+                         [](const ::testing::TestParamInfo<RunKind>& info) {
+                           return info.param == RunKind::Completing ? "Completing" : "FailingAtSecondAssembly";
+                         });
+
+class KilledRunTest : public ToolchainTest {};
 
 // What a killed run left beside the source and the listing (its temporary files, MpasmWin's
 // temporary folder) is removed by the next run, which holds the listing: nothing else of

@@ -115,68 +115,115 @@ TEST_F(RunFailureTest, Level255AndAnUnusablePathComeFirst) {
   EXPECT_EQ(AssemblerStarts(), 0u);
 }
 
+// What a file holds, or that it is not there (or no file).
+std::string Contents(const std::string& path) { return fs::is_regular_file(path) ? ReadFile(path) : "(none)"; }
+
 // One line on standard error for each way a run ends with status 1, after anything the
-// assembler itself said.
+// assembler itself said. A run that fails after writing puts the source and the listing back
+// as they were and keeps the source it wrote beside them; the line says so.
 TEST_F(RunFailureTest, EveryFailureSaysWhatFailed) {
   const std::string prog = folder_ / "prog";
+  const std::string putBack = "prog.S and prog.LST are as they were, the source the run wrote is kept as prog.S.failed";
   struct Case {
     const char* name;
     std::function<void()> arrange;
     std::string message;  // the last line of the output
     std::string assemblerSaid;
+    std::string aftermath;  // after the message: empty when the run failed before writing
   } cases[] = {
-      {"missing listing", [] {}, prog + ".LST: cannot open: No such file or directory", ""},
-      {"listing is a folder", [&] { fs::create_directory(prog + ".LST"); }, prog + ".LST: cannot open: Is a directory", ""},
+      {"missing listing", [] {}, prog + ".LST: cannot open: No such file or directory", "", ""},
+      {"listing is a folder", [&] { fs::create_directory(prog + ".LST"); },
+       prog + ".LST: cannot open: Is a directory", "", ""},
       {"no symbol table",
        [&] { WriteFile(prog + ".LST", "just some text\n"); },
-       prog + ".LST: no symbol table: not an assembler listing, cut short, or made with LIST ST=OFF", ""},
+       prog + ".LST: no symbol table: not an assembler listing, cut short, or made with LIST ST=OFF", "", ""},
       {"no program lines",
        [&] { WriteFile(prog + ".LST", "SYMBOL TABLE\n  LABEL   VALUE\n\nSUB1    00000004\n"); },
-       prog + ".LST: no program lines", ""},
+       prog + ".LST: no program lines", "", ""},
       {"block start on the last line",
        [&] { WriteFile(prog + ".LST", Listing(kProgram + "                      00007 ;[S@I@ASM]\n")); },
-       prog + ".LST: an inline-assembler block starts on its last line", ""},
+       prog + ".LST: an inline-assembler block starts on its last line", "", ""},
       {"source cannot be written",
        [&] {
          WriteFile(prog + ".LST", Listing(kProgram));
          fs::create_directory(prog + ".S");
        },
-       prog + ".S: cannot write: Is a directory", ""},
+       prog + ".S: cannot write: Is a directory", "", ""},
+      // A source that is a link to no file has no bytes to put back should the run fail.
+      {"source cannot be kept",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         fs::create_symlink("nowhere.S", prog + ".S");
+       },
+       prog + ".S: cannot keep a copy to put back should the run fail: No such file or directory", "", ""},
+      // The source was not there at the start: it is removed again.
       {"assembler missing",
        [&] {
          WriteFile(prog + ".LST", Listing(kProgram));
          fs::remove(folder_ / "Includes/MpasmWin");
        },
-       (folder_ / "Includes/MpasmWin") + ": cannot start the assembler: No such file or directory", ""},
+       (folder_ / "Includes/MpasmWin") + ": cannot start the assembler: No such file or directory", "", putBack},
       {"assembler fails",
        [&] {
          WriteFile(prog + ".LST", Listing(kProgram));
+         WriteFile(prog + ".S", kSource);
          InstallAssembler("echo 'prog.S:3: Error[113] Symbol not previously defined: \"FOO\"' >&2; exit 1");
        },
        prog + ".S: assembler MpasmWin exited with status 1",
-       "prog.S:3: Error[113] Symbol not previously defined: \"FOO\"\n"},
+       "prog.S:3: Error[113] Symbol not previously defined: \"FOO\"\n", putBack},
       {"assembler killed",
        [&] {
          WriteFile(prog + ".LST", Listing(kProgram));
+         WriteFile(prog + ".S", kSource);
          InstallAssembler("kill -KILL $$");
        },
-       prog + ".S: assembler MpasmWin was killed by signal 9 (Killed)", ""},
+       prog + ".S: assembler MpasmWin was killed by signal 9 (Killed)", "", putBack},
       {"listing cannot be tidied",
        [&] {
          WriteFile(prog + ".LST", Listing(kProgram));
-         // The stand-in leaves a folder where the listing was.
+         WriteFile(prog + ".S", kSource);
+         // The stand-in leaves a link to itself where the listing was.
+         InstallAssembler("rm -f \"" + prog + ".LST\"; ln -s prog.LST \"" + prog + ".LST\"");
+       },
+       prog + ".LST: cannot open: Too many levels of symbolic links", "", putBack},
+      // Nothing is removed to make room: a folder in the listing's place stays, and the line
+      // says that the listing is not back.
+      {"folder in the listing's place",
+       [&] {
+         WriteFile(prog + ".LST", Listing(kProgram));
+         WriteFile(prog + ".S", kSource);
          InstallAssembler("rm -f \"" + prog + ".LST\"; mkdir \"" + prog + ".LST\"");
        },
-       prog + ".LST: cannot open: Is a directory", ""},
+       prog + ".LST: cannot open: Is a directory", "",
+       "prog.S is as it was, prog.LST could not be put back: Is a directory, the source the run wrote is kept as "
+       "prog.S.failed"},
   };
   for (const Case& c : cases) {
     for (const char* name : {"prog.LST", "prog.S", "calls"}) fs::remove_all(folder_ / name);
+    WriteFile(prog + ".S.failed", "an older run's");
     InstallAssembler("exit 0");
     c.arrange();
+    const std::string source = Contents(prog + ".S");
+    const std::string listing = Contents(prog + ".LST");
     const RunOutput run = Optimise(prog + ".LST");
     EXPECT_EQ(run.result.ending, ProcessResult::Ending::Exited) << c.name;
     EXPECT_EQ(run.result.code, 1) << c.name;
-    EXPECT_EQ(run.output, c.assemblerSaid + "velkar-optimiser: " + c.message + "\n") << c.name;
+    const std::string aftermath = c.aftermath.empty() ? "" : "; " + c.aftermath;
+    EXPECT_EQ(run.output, c.assemblerSaid + "velkar-optimiser: " + c.message + aftermath + "\n") << c.name;
+    EXPECT_EQ(Contents(prog + ".S"), source) << c.name;
+    if (!fs::is_directory(prog + ".LST")) {
+      EXPECT_EQ(Contents(prog + ".LST"), listing) << c.name;
+    }
+    // The source the run wrote (the listing's lines, placeholder shortened) replaces an older
+    // one; a run that wrote nothing leaves it.
+    const std::string failed = Contents(prog + ".S.failed");
+    if (c.aftermath.empty()) {
+      EXPECT_EQ(failed, "an older run's") << c.name;
+    } else {
+      EXPECT_TRUE(HasLine(Lines(failed), "    RCALL SUB1")) << c.name << ": " << failed;
+    }
+    for (const std::string& name : folder_.Names())
+      EXPECT_EQ(name.find(".velkar-"), std::string::npos) << c.name << ": " << name;
   }
 }
 

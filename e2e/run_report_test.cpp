@@ -65,7 +65,7 @@ TEST_F(RunReport, GivesTheFiguresOfACompletedRun) {
 }
 
 // A failed run still reports, naming its failure; a report that cannot be written fails the
-// run, with a line naming the report.
+// run, with a line naming the report, and the run's files go back as for any failed run.
 TEST_F(RunReport, ReportsFailuresAndFailsWhenItCannotBeWritten) {
   const std::string report = folder_ / "report.json";
   const std::string missing = folder_ / "missing.LST";
@@ -78,12 +78,23 @@ TEST_F(RunReport, ReportsFailuresAndFailsWhenItCannotBeWritten) {
   EXPECT_EQ(JsonField(json, "before"), "null");
 
   const std::string listing = Assembled("bit_flags");
+  const std::string firstListing = ReadFile(listing);
   const std::string unwritable = folder_ / "no-such-folder/report.json";
   const RunOutput run = RunProgram(folder_, OptimiserPath(), {"--report=" + unwritable, "-l2", listing});
   EXPECT_EQ(run.result.code, 1);
-  EXPECT_EQ(run.output, "velkar-optimiser: " + unwritable + ": cannot write the report: No such file or directory\n");
-  // The optimisation itself went through: the source is rewritten.
+  EXPECT_EQ(run.output, "velkar-optimiser: " + unwritable +
+                            ": cannot write the report: No such file or directory; bit_flags.S and bit_flags.LST are "
+                            "as they were, the source the run wrote is kept as bit_flags.S.failed\n");
+  EXPECT_EQ(ReadFile(folder_ / "bit_flags.S"), ReadFile(ExamplesDir() + "/bit_flags.S"));
+  EXPECT_EQ(ReadFile(listing), firstListing);
+  // The optimisation itself went through: the hex file is the last assembly's.
   EXPECT_EQ(ProgramBytes(ReadFile(folder_ / "bit_flags.hex")), 184u);
+
+  // A run that fails and cannot report says both in one line.
+  const RunOutput both = RunProgram(folder_, OptimiserPath(), {"--report=" + unwritable, missing});
+  EXPECT_EQ(both.result.code, 1);
+  EXPECT_EQ(both.output, "velkar-optimiser: " + missing + ": cannot open: No such file or directory; " + unwritable +
+                             ": cannot write the report: No such file or directory\n");
 }
 
 // The integration Makefile, run as a user's build would, on two programs at once: each hex

@@ -203,7 +203,7 @@ TEST_F(ProgramOnTerminal, DrawsNothingButTheErrorLineElsewhere) {
 TEST_F(ProgramOnTerminal, DrawingChangesNothingTheRunDoes) {
   // A small program's listing; however far the run gets, it must get there the same way.
   const std::string listing =
-      "gpasm-1.4.0 #1107 (Jan  1 2021)      prog.S   1-1-2026  00:00:00        PAGE  1\n"
+      "\fgpasm-1.4.0 #1107 (Jan  1 2021)      prog.S   1-1-2026  00:00:00        PAGE  1\n"
       "\n"
       "\n"
       "LOC    OBJECT CODE    LINE  SOURCE TEXT\n"

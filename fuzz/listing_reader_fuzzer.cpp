@@ -1,5 +1,5 @@
 // The listing reader on a listing built from the fuzzer's bytes, as each stage reads it: the
-// error check, the symbol table and the program lines from one pass over the file. Every kept
+// listing check, the symbol table and the program lines from one pass over the file. Every kept
 // line has the form the passes rely on, and a second reading gives the same lines.
 #include <cstdint>
 #include <string>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "listing/assembly_errors.h"
 #include "listing/line_layout.h"
+#include "listing/listing_check.h"
 #include "listing/listing_reader.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::FuzzFolder& folder = fuzz::FuzzFolder::Get();
   folder.WriteListing(data, size);
 
-  // The first stage: the error check makes the pass, the readers take their parts.
+  // The first stage: the listing check makes the pass, the readers take their parts.
   Run run = folder.MakeRun(3);
-  const bool clean = CheckAssemblyErrors(run);
+  const bool clean = CheckListing(run);
   Require(clean || run.Failure.Noted(), "a refused listing says why");
   const bool symbols = ReadSymbolTable(run);
   const bool lines = ReadListing(run);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckProgramLines(run);
   Require(symbols || run.SymbolList.Count() == 1, "no table, no symbols");
 
-  // The second stage reads without the error check; it must see what the first saw.
+  // The second stage reads without the listing check; it must see what the first saw.
   Run again = folder.MakeRun(3);
   Require(ReadSymbolTable(again) == symbols && ReadListing(again), "the second stage reads as the first");
   Require(again.ListingLines.Items() == run.ListingLines.Items(), "reading twice gives the same lines");

@@ -1,10 +1,7 @@
 #include "listing/assembly_errors.h"
 
 #include <algorithm>
-#include <string>
 
-#include "listing/listing_pass.h"
-#include "listing/run.h"
 #include "listing/scanner.h"
 
 namespace {
@@ -44,13 +41,4 @@ bool RecordsAssemblyError(std::string_view line) {
   if (line.empty() || UpperAscii(line.front()) != 'E') return false;
   std::string_view word = line.substr(0, std::min(line.find(' '), line.find('\t')));
   return TakeWord(word, "ERROR[") || IsErrorCountAboveZero(line);
-}
-
-bool CheckAssemblyErrors(Run& run) {
-  // The first stage's one pass over the listing: the readers after this take their parts.
-  ReadListingPass(run, ListingPassScope::WithErrorsAndCodeSize);
-  if (!run.Gathered.opened) return false;
-  if (run.Gathered.firstErrorLine.empty()) return true;
-  run.Failure.Note(run.ListingFileName, "the assembly failed: " + run.Gathered.firstErrorLine);
-  return false;
 }

@@ -7,6 +7,7 @@
 #include "listing/assembly_errors.h"
 #include "listing/code_size.h"
 #include "listing/line_layout.h"
+#include "listing/listing_check.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/text_file.h"
@@ -139,25 +140,26 @@ enum class TableState { Searching, Heading, Entries, Done };
 class PassOverLines {
  public:
   PassOverLines(Run& run, ListingPassScope scope)
-      : run_(run), errorsAndCodeSize_(scope == ListingPassScope::WithErrorsAndCodeSize) {}
+      : run_(run), checksAndCodeSize_(scope == ListingPassScope::WithChecksAndCodeSize) {}
 
   // Handles one line; `lineFeedEnded` is false for the read that met the end of the file,
   // whose text the symbol table never takes.
   void Take(std::string_view line, bool lineFeedEnded) {
-    if (errorsAndCodeSize_ && run_.Gathered.firstErrorLine.empty() && RecordsAssemblyError(line)) {
-      std::string_view text = line;
-      while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-      run_.Gathered.firstErrorLine.assign(text);
-    }
+    ListingGathered& gathered = run_.Gathered;
+    if (checksAndCodeSize_ && gathered.firstErrorLine.empty() && RecordsAssemblyError(line))
+      gathered.firstErrorLine.assign(TrimEnd(line));
     if (lineFeedEnded && table_ != TableState::Done) TakeTableLine(line);
     if (!programEnded_) {
-      if (errorsAndCodeSize_) code_.Take(line);
+      if (checksAndCodeSize_) {
+        code_.Take(line);
+        if (gathered.foreignListingCause.empty()) gathered.foreignListingCause = ForeignListingCause(line);
+      }
       TakeProgramLine(line);
     }
   }
 
   bool TableFound() const { return table_ != TableState::Searching; }
-  std::int64_t CodeBytes() const { return errorsAndCodeSize_ ? code_.Bytes() : -1; }
+  std::int64_t CodeBytes() const { return checksAndCodeSize_ ? code_.Bytes() : -1; }
 
  private:
   void TakeTableLine(std::string_view line) {
@@ -195,7 +197,7 @@ class PassOverLines {
   }
 
   Run& run_;
-  const bool errorsAndCodeSize_;
+  const bool checksAndCodeSize_;
   Scanner scanner_;
   ProgramMemoryCount code_;
   std::string entry_;

@@ -14,15 +14,17 @@ struct ListingGathered {
   std::optional<bool> symbols;       // ReadSymbolTable's result
   std::optional<bool> programLines;  // ReadListing's result
   bool opened = false;
-  // The first line that records an assembly error, trailing blanks removed; empty when none
-  // or when the pass did not look.
+  // The first line that records an assembly error, trailing blanks removed, and why the first
+  // program line that shows a listing this program cannot read right shows it
+  // (listing_check.h); empty when none or when the pass did not look.
   std::string firstErrorLine;
+  std::string foreignListingCause;
 };
 
 // What a pass gathers besides the symbols and the program lines. Only the first listing of a
-// run is checked for assembly errors and measured for the code size it starts with; the
-// tidy-up measures the last.
-enum class ListingPassScope { SymbolsAndLines, WithErrorsAndCodeSize };
+// run is checked (for assembly errors, and for a layout this program cannot read right) and
+// measured for the code size it starts with; the tidy-up measures the last.
+enum class ListingPassScope { SymbolsAndLines, WithChecksAndCodeSize };
 
 // Reads run.ListingFileName once; notes in run.Failure why the file could not be read.
 void ReadListingPass(Run& run, ListingPassScope scope);

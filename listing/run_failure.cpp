@@ -28,5 +28,6 @@ void RunFailure::NoteCurrentException(const std::string& failedFile) {
 std::string FailureLine(const RunFailure& failure) {
   std::string line = "velkar-optimiser: ";
   if (!failure.file.empty()) line += failure.file + ": ";
-  return line + (failure.Noted() ? failure.cause : "the run failed");
+  line += failure.Noted() ? failure.cause : "the run failed";
+  return failure.aftermath.empty() ? line : line + "; " + failure.aftermath;
 }

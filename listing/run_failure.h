@@ -6,6 +6,9 @@
 struct RunFailure {
   std::string file;
   std::string cause;
+  // What became of the program's files once the run had failed ("prog.S and prog.LST are as
+  // they were, ..."), said after the cause; empty when the run failed before writing anything.
+  std::string aftermath;
   bool Noted() const { return !cause.empty(); }
 
   // A later failure replaces an earlier one: the step that failed last ended the run.

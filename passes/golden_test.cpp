@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "listing/assembly_errors.h"
+#include "listing/listing_check.h"
 #include "listing/listing_reader.h"
 #include "listing/listing_test_support.h"
 #include "listing/pending_source.h"
@@ -53,7 +53,7 @@ bool RunStage(Run& run, const Golden& golden) {
   if (golden.secondStage)
     return ReadSymbolTable(run) && ReadListing(run) && TightenConditions(run, progress);
   run.HoldNewSource = true;
-  if (!CheckAssemblyErrors(run) || !ReadSymbolTable(run) || !ReadListing(run)) return false;
+  if (!CheckListing(run) || !ReadSymbolTable(run) || !ReadListing(run)) return false;
   if (!ShortenCallsAndJumps(run, progress)) return false;
   RemoveBankSelects(run, progress);
   return WritePendingSource(run);

@@ -19,6 +19,13 @@ int TakePermissionsOf(int fd, const std::string& target) {
   return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
+bool IsFileOf(int fd, const std::string& path) {
+  struct stat held;
+  struct stat named;
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 int SyncToDisk(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
 
 int ReplaceByRename(const std::string& from, const std::string& to) {

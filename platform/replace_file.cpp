@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
@@ -40,6 +41,14 @@ std::vector<char> Template(const TempName& name) {
   return text;
 }
 
+// mkostemp's choice of letters, for a name that link() makes rather than mkostemp.
+std::string TempLettersFrom(std::random_device& random) {
+  constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string letters;
+  for (std::size_t i = 0; i < TempLetters; ++i) letters += Letters[random() % (sizeof Letters - 1)];
+  return letters;
+}
+
 bool IsTempLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool IsTempOf(const TempName& name, const char* entry) {
@@ -49,6 +58,21 @@ bool IsTempOf(const TempName& name, const char* entry) {
   for (std::size_t i = name.prefix.size(); i < text.size(); ++i)
     if (!IsTempLetter(text[i])) return false;
   return true;
+}
+
+// Opens and locks what was just made at `path` for its writer; where it cannot be opened, it
+// is removed again (`remove`) and -1 given with errno as the open left it.
+int OpenLocked(const std::string& path, int flags, int (*remove)(const char*)) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    remove(path.c_str());
+    errno = error;
+    return -1;
+  }
+  // Made just now: the lock cannot be held by anyone else.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
 }
 
 // Empties a temporary folder of ours and removes it. It may hold folders of its own (a run's
@@ -93,18 +117,36 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   return fd;
 }
 
+int LinkTempBeside(const std::string& target, std::string& temp) {
+  struct stat info;
+  if (::lstat(target.c_str(), &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const TempName name = TempNameFor(target);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = name.folder + name.prefix + TempLettersFrom(random);
+    if (::link(target.c_str(), path.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // The lock is on the file, whichever of its names is opened: the target's other name is
+    // locked with it, which no one else asks of a program's source or listing.
+    const int fd = OpenLocked(path, O_RDONLY | O_NOFOLLOW, ::unlink);
+    if (fd >= 0) temp = path;
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 int CreateTempFolderBeside(const std::string& target, std::string& folder) {
   std::vector<char> name = Template(TempNameFor(target));
   if (::mkdtemp(name.data()) == nullptr) return -1;
-  const int fd = ::open(name.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    ::rmdir(name.data());
-    errno = error;
-    return -1;
-  }
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  folder = name.data();
+  const int fd = OpenLocked(name.data(), O_RDONLY | O_DIRECTORY, ::rmdir);
+  if (fd >= 0) folder = name.data();
   return fd;
 }
 

@@ -1,6 +1,6 @@
 #include "shell/driver.h"
 
-#include "listing/assembly_errors.h"
+#include "listing/listing_check.h"
 #include "listing/listing_reader.h"
 #include "listing/listing_tidy.h"
 #include "listing/pending_source.h"
@@ -11,20 +11,16 @@
 #include "passes/remove_bank_selects.h"
 #include "passes/shorten_calls_and_jumps.h"
 #include "passes/tighten_conditions.h"
-#include "platform/file_lock.h"
-#include "platform/replace_file.h"
 #include "shell/optimise_main.h"
 #include "shell/reassemble.h"
+#include "shell/run_files.h"
 #include "shell/window_progress.h"
 
 namespace {
 
-// Shown while another run on the same listing holds it.
-constexpr const char* WaitingForListing = "Waiting for another run on this listing...";
-
 bool ReadSymbols(Run& run, Progress&) { return ReadSymbolTable(run); }
 bool ReadLines(Run& run, Progress&) { return ReadListing(run); }
-bool CheckErrors(Run& run, Progress&) { return CheckAssemblyErrors(run); }
+bool CheckTheListing(Run& run, Progress&) { return CheckListing(run); }
 
 void ShowInvalidEntryPoint(TForm2& form) {
   form.MessageLabel.FontColor = clRed;
@@ -50,8 +46,9 @@ bool RunSecondStage(Run& run, Progress& progress, const OptimiserSteps& steps) {
 }
 
 bool RunStages(Run& run, Progress& progress, const OptimiserSteps& steps) {
-  // A listing of a failed assembly is refused before anything is written.
-  if (!steps.CheckAssemblyErrors(run, progress)) return false;
+  // A listing of a failed assembly, or one that cannot be read right, is refused before
+  // anything is written.
+  if (!steps.CheckListing(run, progress)) return false;
   if (!steps.ReadSymbolTable(run, progress)) return false;
   if (!steps.ReadListing(run, progress)) return false;
   run.Tally.CodeBytesBefore = run.ListingCodeBytes;
@@ -77,24 +74,15 @@ OptimiserSteps RealSteps(TApplication& application, TForm2& form) {
   const OptimiserStep reassemble = [&application, &form](Run& run, Progress& progress) {
     return Reassemble(run, progress, application, form);
   };
-  return {CheckErrors, ReadSymbols,          ReadLines,   ShortenCallsAndJumps, RemoveBankSelects,
-          reassemble,  TightenConditions, TidyListing};
+  return {CheckTheListing, ReadSymbols,       ReadLines,  ShortenCallsAndJumps, RemoveBankSelects,
+          reassemble,      TightenConditions, TidyListing};
 }
 
-bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps, RunFiles& files) {
   if (run.OptimiseLevel == 255) return true;
   run.Failure = RunFailure{};
   run.Tally = RunTally{};
-  ListingLock lock(run.ListingFileName);
-  if (lock.TryLock() == ListingLock::Outcome::Busy) {
-    progress.SetMessage(WaitingForListing);
-    progress.ProcessMessages();
-    lock.Lock();
-  }
-  // Holding the lock, no other run on this listing is writing: what a run killed part way
-  // left beside the source and the listing can go.
-  RemoveLeftoverTemps(run.SourceFileName);
-  RemoveLeftoverTemps(run.ListingFileName);
+  if (!files.Hold(run, progress)) return false;
   run.SecondStage = run.OptimiseLevel >= 3;
   run.FoldsInFirstStage = run.SecondStage && run.RelaxToReach;
   progress.SetMessage("Optimising. Please Wait...");
@@ -108,10 +96,18 @@ bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
     result = false;
   }
   run.SymbolList.Clear();
+  // A failed run changes nothing: the source and the listing go back to what they were.
+  if (!result) run.Failure.aftermath = files.PutBack(run);
   return result;
 }
 
-RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps) {
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps) {
+  RunFiles files;
+  return RunOptimiser(run, progress, steps, files);
+}
+
+RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps,
+                        RunFiles& files) {
   form.OnActivate = nullptr;
   form.Caption = "Velkar Optimiser";
   application.ProcessMessages();
@@ -130,7 +126,7 @@ RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const
   RunOutcome outcome = RunOutcome::InvalidEntryPoint;
   if (usable) {
     WindowProgress progress(application, form);
-    outcome = RunOptimiser(run, progress, steps) ? RunOutcome::Completed : RunOutcome::Failed;
+    outcome = RunOptimiser(run, progress, steps, files) ? RunOutcome::Completed : RunOutcome::Failed;
   }
   form.Close();
   return outcome;

@@ -6,12 +6,13 @@
 #include "platform/vcl.h"
 
 class Progress;
+class RunFiles;
 struct Run;
 
 // One step of a run: a reader, a pass, an assembly. Tests give stand-ins for some of them.
 using OptimiserStep = std::function<bool(Run&, Progress&)>;
 struct OptimiserSteps {
-  OptimiserStep CheckAssemblyErrors;  // first stage only, before anything is read
+  OptimiserStep CheckListing;  // first stage only, before anything is read
   OptimiserStep ReadSymbolTable;
   OptimiserStep ReadListing;
   OptimiserStep ShortenCallsAndJumps;
@@ -28,5 +29,10 @@ enum class RunOutcome { NotRun, Completed, Failed, InvalidEntryPoint };
 
 // The window's activation handler: detaches itself from the window, so that it runs once
 // however often the window is activated, checks the path, runs and closes the window.
-RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps);
+RunOutcome FormActivate(TApplication& application, TForm2& form, Run& run, const OptimiserSteps& steps,
+                        RunFiles& files);
+// A run: takes hold of the program's files (`files`), runs the steps, and when they fail puts
+// the files back as they were, saying so in run.Failure.
+bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps, RunFiles& files);
+// A run with nothing to conclude after it: it lets go of its files when it returns.
 bool RunOptimiser(Run& run, Progress& progress, const OptimiserSteps& steps);

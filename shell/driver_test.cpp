@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -14,9 +15,13 @@
 #include "passes/tighten_conditions.h"
 #include "platform/file_lock.h"
 #include "platform/platform_test_support.h"
+#include "platform/replace_file.h"
+#include "shell/run_files.h"
 #include "shell/window_progress.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The fixture is the run state, the window and the steps a run is made of; the steps are
 // stand-ins that write down their calls.
@@ -42,9 +47,9 @@ class DriverTest : public ::testing::Test, protected TestWindow, protected Run {
     };
   }
   OptimiserSteps FakeSteps() {
-    return {Fake("CheckAssemblyErrors"), Fake("ReadSymbolTable"),   Fake("ReadListing"),
+    return {Fake("CheckListing"),         Fake("ReadSymbolTable"),   Fake("ReadListing"),
             Fake("ShortenCallsAndJumps"), Fake("RemoveBankSelects"), Fake("Reassemble"),
-            Fake("TightenConditions"),   Fake("TidyListing")};
+            Fake("TightenConditions"),    Fake("TidyListing")};
   }
   bool RunOptimiser() {
     WindowProgress progress(Application, Form2);
@@ -54,10 +59,11 @@ class DriverTest : public ::testing::Test, protected TestWindow, protected Run {
   std::map<std::string, std::string> results;
   std::string calls;
   OptimiserSteps Steps = FakeSteps();
+  RunFiles files;
 };
 
 const std::string FirstStage =
-    "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps RemoveBankSelects Reassemble";
+    "CheckListing ReadSymbolTable ReadListing ShortenCallsAndJumps RemoveBankSelects Reassemble";
 const std::string SecondStageSteps = " ReadSymbolTable ReadListing TightenConditions Reassemble";
 
 TEST_F(DriverTest, SequenceByLevel) {
@@ -94,11 +100,11 @@ TEST_F(DriverTest, FailureRules) {
     bool result;
   } cases[] = {
       // A listing of a failed assembly is refused before anything is read or written.
-      {1, {{"CheckAssemblyErrors#1", "false"}}, "CheckAssemblyErrors", false},
-      {3, {{"CheckAssemblyErrors#1", "false"}}, "CheckAssemblyErrors", false},
-      {1, {{"ReadSymbolTable#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable", false},
-      {1, {{"ReadListing#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing", false},
-      {1, {{"ShortenCallsAndJumps#1", "false"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps",
+      {1, {{"CheckListing#1", "false"}}, "CheckListing", false},
+      {3, {{"CheckListing#1", "false"}}, "CheckListing", false},
+      {1, {{"ReadSymbolTable#1", "false"}}, "CheckListing ReadSymbolTable", false},
+      {1, {{"ReadListing#1", "false"}}, "CheckListing ReadSymbolTable ReadListing", false},
+      {1, {{"ShortenCallsAndJumps#1", "false"}}, "CheckListing ReadSymbolTable ReadListing ShortenCallsAndJumps",
        false},
       // The bank-select pass's result is not looked at.
       {1, {{"RemoveBankSelects#1", "false"}}, FirstStage + tidy, true},
@@ -113,7 +119,7 @@ TEST_F(DriverTest, FailureRules) {
       {3, {{"Reassemble#2", "false"}}, FirstStage + SecondStageSteps, false},
       {3, {{"TidyListing#1", "false"}}, FirstStage + SecondStageSteps + tidy, false},
       // An exception anywhere counts as false.
-      {1, {{"ShortenCallsAndJumps#1", "throw"}}, "CheckAssemblyErrors ReadSymbolTable ReadListing ShortenCallsAndJumps",
+      {1, {{"ShortenCallsAndJumps#1", "throw"}}, "CheckListing ReadSymbolTable ReadListing ShortenCallsAndJumps",
        false},
       {1, {{"RemoveBankSelects#1", "throw"}}, FirstStage.substr(0, FirstStage.rfind(' ')), false},
       {3, {{"TightenConditions#1", "throw"}}, FirstStage + " ReadSymbolTable ReadListing TightenConditions", false},
@@ -161,7 +167,7 @@ TEST_F(DriverTest, ActivationChecksThePathThenRunsOnceAndCloses) {
     calls.clear();
     ListingFileName = c.listing;
     RunOutcome outcome = RunOutcome::NotRun;
-    window.Form2.OnActivate = [&] { outcome = FormActivate(window.Application, window.Form2, *this, Steps); };
+    window.Form2.OnActivate = [&] { outcome = FormActivate(window.Application, window.Form2, *this, Steps, files); };
     window.Form2.Activate();
     EXPECT_EQ(outcome, c.outcome) << c.listing;
     EXPECT_TRUE(window.Form2.IsClosed()) << c.listing;
@@ -183,13 +189,13 @@ TEST_F(DriverTest, ActivationChecksThePathThenRunsOnceAndCloses) {
 
 TEST_F(DriverTest, FailedRunIsReportedAsFailed) {
   results = {{"Reassemble#1", "false"}};
-  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps), RunOutcome::Failed);
+  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps, files), RunOutcome::Failed);
   EXPECT_TRUE(Form2.IsClosed());
 }
 
 TEST_F(DriverTest, Level255WithValidPathCompletesWithoutSteps) {
   OptimiseLevel = 255;
-  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps), RunOutcome::Completed);
+  EXPECT_EQ(FormActivate(Application, Form2, *this, Steps, files), RunOutcome::Completed);
   EXPECT_EQ(calls, "");
   EXPECT_EQ(Form2.MessageLabel.Caption, "Loading File");
 }
@@ -216,6 +222,42 @@ TEST_F(DriverTest, ARunWaitsForAnotherOnTheSameListing) {
   EXPECT_EQ(labels[0], "Waiting for another run on this listing...");
   EXPECT_EQ(labels[1], "Optimising. Please Wait...");
   EXPECT_TRUE(dir.Names().empty()) << "lock file left behind";
+}
+
+// Whatever step ends a run failed after the source was written, by its result or by an
+// exception, the source and the listing are put back and the failure line says so; a run that
+// completes keeps what it wrote, and nothing else is left.
+TEST_F(DriverTest, AFailedRunPutsTheSourceAndListingBack) {
+  TestTempDir dir;
+  SourceFileName = dir.Write("PROG.S", "old source\r\n");
+  ListingFileName = dir.Write("PROG.LST", "old listing\r\n");
+  Steps.ShortenCallsAndJumps = [](::Run& run, Progress&) { return ReplaceFile(run.SourceFileName, "new\r\n") == 0; };
+  Steps.TidyListing = [this](::Run& run, Progress&) {
+    if (results.count("TidyListing#1") != 0) throw std::runtime_error("boom");
+    return ReplaceFile(run.ListingFileName, "tidied\r\n") == 0;
+  };
+  const std::string putBack = "PROG.S and PROG.LST are as they were, the source the run wrote is kept as PROG.S.failed";
+  struct Case {
+    std::map<std::string, std::string> results;
+    std::string failureLine;  // empty: the run completes
+  } cases[] = {
+      {{{"Reassemble#1", "false"}}, "velkar-optimiser: the run failed; " + putBack},
+      {{{"TidyListing#1", "throw"}}, "velkar-optimiser: " + ListingFileName + ": boom; " + putBack},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    results = c.results;
+    fs::remove(dir / "PROG.S.failed");
+    EXPECT_EQ(RunOptimiser(), c.failureLine.empty()) << c.failureLine;
+    const bool completed = c.failureLine.empty();
+    if (!completed) {
+      EXPECT_EQ(FailureLine(Failure), c.failureLine);
+    }
+    EXPECT_EQ(TestTempDir::Read(SourceFileName), completed ? "new\r\n" : "old source\r\n") << c.failureLine;
+    EXPECT_EQ(TestTempDir::Read(ListingFileName), completed ? "tidied\r\n" : "old listing\r\n") << c.failureLine;
+    EXPECT_EQ(fs::exists(dir / "PROG.S.failed"), !completed) << c.failureLine;
+    EXPECT_EQ(dir.Names().size(), completed ? 2u : 3u) << c.failureLine << ": a temporary file was left";
+  }
 }
 
 // The condition pass reads past the last listing line when a skip on STATUS is the last

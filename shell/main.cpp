@@ -13,18 +13,26 @@
 #include "shell/driver.h"
 #include "shell/optimise_main.h"
 #include "shell/program_options.h"
+#include "shell/run_files.h"
 #include "shell/run_summary.h"
 
 namespace {
 
 // After the run: the summary on a terminal, the report when one is asked for. Returns the
-// exit status, which a report that cannot be written turns into a failure.
-int Conclude(const Run& run, RunOutcome outcome, const std::string& reportFile) {
+// exit status, which a report that cannot be written turns into a failure: the files the run
+// still holds then go back as for any failed run. A failed run says why in one line.
+int Conclude(const Run& run, RunOutcome outcome, const std::string& reportFile, RunFiles& files) {
   const bool completed = outcome == RunOutcome::Completed;
   RunFailure reportFailure;
   if (!reportFile.empty() && !WriteReport(reportFile, run, completed, reportFailure)) {
-    if (!completed) std::fprintf(stderr, "%s\n", FailureLine(run.Failure).c_str());
-    std::fprintf(stderr, "%s\n", FailureLine(reportFailure).c_str());
+    std::string line;
+    if (completed) {
+      reportFailure.aftermath = files.PutBack(run);
+      line = FailureLine(reportFailure);
+    } else {
+      line = FailureLine(run.Failure) + "; " + reportFailure.file + ": " + reportFailure.cause;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
     return 1;
   }
   if (completed) {
@@ -53,6 +61,8 @@ int RunProgram(const std::vector<std::string>& args) {
   TForm2 Form2;
   Application.MainForm = &Form2;
   Run run;
+  // Held from the run's start until it is concluded, the report written.
+  RunFiles files;
   // The view only draws; the run is the same whether anyone sees it or not. A status line
   // ends when the view is destroyed, so an error text below starts on a line of its own.
   const auto view = MakeProgramView();
@@ -60,7 +70,7 @@ int RunProgram(const std::vector<std::string>& args) {
   FormCreate(run, Application, args);
   const OptimiserSteps steps = RealSteps(Application, Form2);
   RunOutcome outcome = RunOutcome::NotRun;
-  Form2.OnActivate = [&] { outcome = FormActivate(Application, Form2, run, steps); };
+  Form2.OnActivate = [&] { outcome = FormActivate(Application, Form2, run, steps, files); };
   // Showing the window activates it; it first paints when the activation lets the message
   // loop run.
   Form2.Show();
@@ -68,7 +78,7 @@ int RunProgram(const std::vector<std::string>& args) {
   FormClose(run);
   Form2.AttachView(nullptr);
   if (outcome == RunOutcome::InvalidEntryPoint) return 2;
-  return Conclude(run, outcome, options.reportFile);
+  return Conclude(run, outcome, options.reportFile, files);
 }
 
 }  // namespace

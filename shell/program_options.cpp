@@ -47,8 +47,9 @@ std::string UsageText() {
          "  3 to 254   as 2, then fold STATUS bit tests with near branches, assemble again\n"
          "  255        nothing at all\n"
          "\n"
-         "Exit status: 0 the run completed, 1 it failed (the reason on standard error),\n"
-         "2 the listing path is unusable (Invalid Entry Point).\n";
+         "Exit status: 0 the run completed, 1 it failed (the reason on standard error; the source\n"
+         "and the listing as they were, the source it wrote kept as prog.S.failed), 2 the listing\n"
+         "path is unusable (Invalid Entry Point).\n";
 }
 
 std::string VersionText() { return std::string("velkar-optimiser ") + VELKAR_VERSION + "\n"; }

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "listing/assembly_errors.h"
+#include "listing/listing_check.h"
 #include "listing/listing_reader.h"
 #include "listing/listing_test_support.h"
 #include "listing/listing_tidy.h"
@@ -213,7 +213,7 @@ Outcome RunBothStages(const std::string& listing, std::uint8_t level, bool relax
   run.OptimiseLevel = level;
   run.RelaxToReach = relaxToReach;
   const OptimiserSteps steps{
-      [](Run& r, Progress&) { return CheckAssemblyErrors(r); },
+      [](Run& r, Progress&) { return CheckListing(r); },
       [](Run& r, Progress&) { return ReadSymbolTable(r); },
       [](Run& r, Progress&) { return ReadListing(r); },
       [streamed](Run& r, Progress& p) {

@@ -16,6 +16,7 @@
 #include "platform/terminal_view.h"
 #include "platform/vcl.h"
 #include "shell/driver.h"
+#include "shell/run_files.h"
 #include "shell/window_progress.h"
 
 namespace {
@@ -46,7 +47,8 @@ class WindowRunTest : public ::testing::Test {
     run.OptimiseLevel = static_cast<std::uint8_t>(level);
     WriteBytes(folder_.File("prog.LST"), Listing(100));
     const OptimiserSteps steps = RealSteps(window.Application, window.Form2);
-    window.Form2.OnActivate = [&] { FormActivate(window.Application, window.Form2, run, steps); };
+    RunFiles files;
+    window.Form2.OnActivate = [&] { FormActivate(window.Application, window.Form2, run, steps, files); };
     window.Form2.Activate();
     window.Form2.AttachView(nullptr);
   }

@@ -12,6 +12,9 @@
 // the rename.
 int TakePermissionsOf(int, const std::string&) { return 0; }
 
+// Never asked: a file here has no second name (LinkTempBeside), so a kept version is a copy.
+bool IsFileOf(int, const std::string&) { return false; }
+
 int SyncToDisk(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 
 // The C library's rename refuses a target that exists.

@@ -60,6 +60,8 @@ TEST(OptimiserProgram, RunsTheAssemblerFromTheFolderGivenAndTheListingNamed) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() + "\\bit flags.S"));
 }
 
+// The run changes nothing: the listing is put back from its copy, the source that was not
+// there is removed again and kept beside as the run wrote it.
 TEST(OptimiserProgram, AnAssemblerFailureEndsTheRunWithItsStatus) {
   TestTempDir folder;
   std::filesystem::create_directory(folder.Path() + "\\Includes");
@@ -69,7 +71,12 @@ TEST(OptimiserProgram, AnAssemblerFailureEndsTheRunWithItsStatus) {
   ScopedEnvironment exit("VELKAR_FAKE_EXIT", "3");
   const RawRun run = RunOptimiser("-i" + folder.Path() + "\\Includes " + listing);
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_EQ(run.output, "velkar-optimiser: " + folder.Path() + "\\prog.S: assembler MpasmWin exited with status 3\r\n");
+  EXPECT_EQ(run.output, "velkar-optimiser: " + folder.Path() +
+                            "\\prog.S: assembler MpasmWin exited with status 3; prog.S and prog.LST are as they were, "
+                            "the source the run wrote is kept as prog.S.failed\r\n");
+  EXPECT_EQ(TestTempDir::Read(listing), TestTempDir::Read(WindowsPath(VELKAR_SOURCE_DIR "/passes/golden/bit_flags.LST")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "\\prog.S"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() + "\\prog.S.failed"));
 }
 
 }  // namespace

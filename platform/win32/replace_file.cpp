@@ -70,6 +70,13 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   return -1;
 }
 
+// A kept version is a copy here: the handle that locks a file would stop it being renamed
+// back, and not every Windows file system has hard links.
+int LinkTempBeside(const std::string&, std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
 int CreateTempFolderBeside(const std::string& target, std::string& folder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = TempPathFor(target);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform_test_support.h"
+#include "platform/start_version.h"
 
 namespace {
 
@@ -45,6 +46,29 @@ TEST(WindowsTempFiles, TheNextRunRemovesOnlyWhatNoWriterHolds) {
                                    "prog.S.velkar-tmp-mine", "prog.S.velkar-tmp-abcdefg", "prog.S"}));
   ::_close(heldFd);
   ::_close(folderFd);
+}
+
+// Here a start version is a copy, held open as a writer holds its temporary file: the next
+// run leaves it alone while the run lives, and putting it back gives the start bytes.
+TEST(WindowsStartVersion, KeepsACopyAndPutsItBack) {
+  TestTempDir dir;
+  const std::string target = dir.Write("prog.S", "the compiler's\r\n");
+  {
+    StartVersion version;
+    ASSERT_EQ(version.Keep(target), 0);
+    RemoveLeftoverTemps(target);
+    EXPECT_EQ(dir.Names().size(), 2u) << "the copy is held";
+    ASSERT_EQ(ReplaceFile(target, "rewritten\r\n"), 0);
+    EXPECT_TRUE(version.Replaced());
+    bool kept = false;
+    EXPECT_EQ(version.KeepCurrentAs(dir / "prog.S.failed", kept), 0);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(version.PutBack(), 0);
+  }
+  EXPECT_EQ(TestTempDir::Read(target), "the compiler's\r\n");
+  EXPECT_EQ(TestTempDir::Read(dir / "prog.S.failed"), "rewritten\r\n");
+  const std::vector<std::string> names = dir.Names();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"prog.S", "prog.S.failed"}));
 }
 
 }  // namespace
