@@ -53,11 +53,12 @@ bool WritesPcl(const std::vector<std::uint16_t>& words) {
   const std::uint16_t nibble = word >> 12;
   if (nibble >= 0x7 && nibble <= 0x9) return true;
   // The byte-oriented instructions by their six-bit opcode: SETF, CLRF, NEGF and MOVWF (0x1A,
-  // 0x1B) write the register whole; 0x01 to 0x17 (ADDWF, DECF, MOVF...) write it back when
-  // d = 1; MULWF (0x00) and the compares and tests (0x18, 0x19) never write it.
+  // 0x1B) write the register whole; 0x01 and 0x04 to 0x17 (DECF, ADDWF, MOVF...) write it back
+  // when d = 1; MULWF (0x00) and the compares and tests (0x18, 0x19) never write it. 0x02 and
+  // 0x03 are the literal instructions (MOVLW 0xF9 names no register).
   const std::uint16_t opcode = word >> 10;
   if (opcode == 0x1A || opcode == 0x1B) return true;
-  return opcode >= 0x01 && opcode <= 0x17 && (word & 0x0200) != 0;
+  return (opcode == 0x01 || (opcode >= 0x04 && opcode <= 0x17)) && (word & 0x0200) != 0;
 }
 
 bool IsSkipInstruction(const std::vector<std::uint16_t>& words) {

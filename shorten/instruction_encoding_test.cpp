@@ -68,6 +68,8 @@ TEST(InstructionEncodingTest, ReadsBitTestsSkipsAndWritesToPcl) {
       {"DCFSNZ X,F", 0x4E20, true, false},    {"INCFSZ X,F", 0x3E20, true, false},
       {"INFSNZ X,F", 0x4A20, true, false},    {"BTFSC X,0", 0xB020, true, false},
       {"MULWF PCL", 0x02F9, false, false},    {"DECF X,F", 0x0620, false, false},
+      {"DECF PCL,F", 0x06F9, false, true},    {"MOVLW 0xF9", 0x0EF9, false, false},
+      {"ADDLW 0xF9", 0x0FF9, false, false},   {"IORLW 0xF9", 0x09F9, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsSkipInstruction({c.word}), c.skips) << c.name;

@@ -28,6 +28,9 @@ bool IsNameChar(char c) {
 struct ExpressionParts {
   std::vector<std::string> names;  // upper-cased
   bool location = false;
+  // '$' counted from: an offset added to it or taken from it ($+4, $-2), not $ alone
+  // (HIGH $, a jump to itself), whose value the assembler works out wherever the code stands.
+  bool locationOffset = false;
   bool minus = false;
   bool plus = false;
 };
@@ -48,6 +51,10 @@ ExpressionParts PartsOf(std::string_view operands) {
       quote = c;
     } else if (c == '$') {
       parts.location = true;
+      const std::size_t after = operands.find_first_not_of(" \t", i + 1);
+      const std::size_t before = i == 0 ? std::string_view::npos : operands.find_last_not_of(" \t", i - 1);
+      parts.locationOffset |= (after != std::string_view::npos && (operands[after] == '+' || operands[after] == '-')) ||
+                              (before != std::string_view::npos && (operands[before] == '+' || operands[before] == '-'));
     } else if (c == '-') {
       parts.minus = true;
     } else if (c == '+') {
@@ -166,11 +173,15 @@ class KeptLines {
       const auto found = facts_.codeLabels.find(name);
       if (found != facts_.codeLabels.end()) labels.push_back(found->second);
     }
-    if (parts.location && !hereLabel) {
+    if ((jump && parts.location) || (parts.locationOffset && !hereLabel)) {
       Keep(line, "its operand counts from $, the place of the instruction");
       const std::string why = "it lies where the $-relative operand of line " + LineNumber(line) + " counts";
-      if (jump) KeepAddresses(std::min<std::int64_t>(code.address, jump->target), std::max<std::int64_t>(code.address, jump->target), why);
-      else if (code.address >= 0) KeepAddresses(facts_.SectionStart(code.address), SectionEnd(code.address), why);
+      if (jump) {
+        KeepAddresses(std::min<std::int64_t>(code.address, jump->target), std::max<std::int64_t>(code.address, jump->target),
+                      why);
+      } else if (code.address >= 0) {
+        KeepAddresses(facts_.SectionStart(code.address), SectionEnd(code.address), why);
+      }
       return;
     }
     if (labels.size() >= 2 && parts.minus) {

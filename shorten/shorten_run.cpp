@@ -231,7 +231,9 @@ class ShortenRun {
   }
 
   // A computed jump's table in the output lies in the 256-byte pages it lay in, or the lines
-  // from its section's start to its end are kept (returns true then).
+  // from its section's start to its end are kept (returns true then). Where the program sets
+  // PCLATH from an address (MOVLW HIGH Table), the assembler works the page out anew: the
+  // table need only not cross into a page it did not cross into.
   static bool MovedTablesPinned(const ProgramFacts& facts, const ShortenedProgram& shortened,
                                 const AssembledLines& checked, std::vector<std::string>& kept) {
     bool pinned = false;
@@ -244,6 +246,13 @@ class ShortenRun {
       const std::int64_t end = last.address + 2 * std::int64_t(last.words.size()) - 1;
       const std::int64_t newEnd = newLast.address + 2 * std::int64_t(newLast.words.size()) - 1;
       if (page(newWrite.address) == page(write.address) && page(newEnd) == page(end)) continue;
+      // From the MOVLW HIGH on: the page it loads must be the table's.
+      const std::size_t load = PageLoad(facts, jump.write);
+      if (load != std::string::npos) {
+        const std::int32_t start = facts.Code(load).address;
+        const std::int32_t newStart = checked.Line(shortened.outputLineOf[load] + 1).address;
+        if (page(newStart) == page(newEnd) || page(start) != page(end)) continue;
+      }
       std::size_t from = jump.write;
       while (from > 0 && !facts.MnemonicIs(from, "ORG")) --from;
       const std::string why = "it would move the table of the computed jump of line " +
@@ -315,6 +324,20 @@ class ShortenRun {
                     "); nothing was written");
     engineSource_ = base;
     return ReadWhole(base + ".S");
+  }
+
+  // The line that loads PCLATH from an address for a computed jump: the MOVLW HIGH ... before a
+  // MOVWF PCLATH, after the last label before the jump; npos when the page is a number.
+  static std::size_t PageLoad(const ProgramFacts& facts, std::size_t write) {
+    for (std::size_t i = write; i-- > 0 && facts.fields[i].labelSize == 0;) {
+      if (!facts.MnemonicIs(i, "MOVWF") || !EqualsUpperCased(FirstOperand(facts.Operands(i)), "PCLATH")) continue;
+      const std::size_t load = facts.PreviousCodeLine(i);
+      if (load == std::string::npos || !facts.MnemonicIs(load, "MOVLW")) return std::string::npos;
+      std::string operand(facts.Operands(load));
+      UpperAsciiInPlace(operand);
+      return operand.find("HIGH") != std::string::npos ? load : std::string::npos;
+    }
+    return std::string::npos;
   }
 
   // The output assembled once more must make exactly the engine's code; gives its listing.
