@@ -140,7 +140,9 @@ enum class TableState { Searching, Heading, Entries, Done };
 class PassOverLines {
  public:
   PassOverLines(Run& run, ListingPassScope scope)
-      : run_(run), checksAndCodeSize_(scope == ListingPassScope::WithChecksAndCodeSize) {}
+      : run_(run),
+        checksAndCodeSize_(scope == ListingPassScope::WithChecksAndCodeSize),
+        programLines_(scope != ListingPassScope::SymbolsOnly) {}
 
   // Handles one line; `lineFeedEnded` is false for the read that met the end of the file,
   // whose text the symbol table never takes.
@@ -149,7 +151,7 @@ class PassOverLines {
     if (checksAndCodeSize_ && gathered.firstErrorLine.empty() && RecordsAssemblyError(line))
       gathered.firstErrorLine.assign(TrimEnd(line));
     if (lineFeedEnded && table_ != TableState::Done) TakeTableLine(line);
-    if (!programEnded_) {
+    if (!programEnded_ && programLines_) {
       if (checksAndCodeSize_) {
         code_.Take(line);
         if (gathered.foreignListingCause.empty()) gathered.foreignListingCause = ForeignListingCause(line);
@@ -198,6 +200,7 @@ class PassOverLines {
 
   Run& run_;
   const bool checksAndCodeSize_;
+  const bool programLines_;
   Scanner scanner_;
   ProgramMemoryCount code_;
   std::string entry_;

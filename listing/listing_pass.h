@@ -21,10 +21,11 @@ struct ListingGathered {
   std::string foreignListingCause;
 };
 
-// What a pass gathers besides the symbols and the program lines. Only the first listing of a
-// run is checked (for assembly errors, and for a layout this program cannot read right) and
-// measured for the code size it starts with; the tidy-up measures the last.
-enum class ListingPassScope { SymbolsAndLines, WithChecksAndCodeSize };
+// What a pass gathers besides the symbols and the program lines (a reader that wants the
+// symbols alone skips the program lines too). Only the first listing of a run is checked
+// (for assembly errors, and for a layout this program cannot read right) and measured for the
+// code size it starts with; the tidy-up measures the last.
+enum class ListingPassScope { SymbolsOnly, SymbolsAndLines, WithChecksAndCodeSize };
 
 // Reads run.ListingFileName once; notes in run.Failure why the file could not be read.
 void ReadListingPass(Run& run, ListingPassScope scope);

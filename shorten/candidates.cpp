@@ -44,7 +44,7 @@ class CandidateFinder {
   // The target's name when the instruction's operand is a plain label the code was assembled
   // with; empty otherwise.
   std::string PlainLabel(std::size_t line, std::string_view operand) const {
-    const AssembledLine& code = facts_.Code(line);
+    const AssembledLine code = facts_.Code(line);
     const std::optional<DecodedJump> jump = DecodeJump(code.address, code.words);
     if (!jump || !IsPlainName(operand)) return std::string();
     std::string upper(operand);
@@ -61,7 +61,7 @@ class CandidateFinder {
 
   std::string JumpReason(std::size_t line, WrittenForm form) const {
     const std::string_view operands = facts_.Operands(line);
-    const AssembledLine& code = facts_.Code(line);
+    const AssembledLine code = facts_.Code(line);
     const std::optional<DecodedJump> jump = DecodeJump(code.address, code.words);
     if (form == WrittenForm::Call && jump && jump->fast)
       return "a fast call (,FAST) restores W, STATUS and BSR on return, which RCALL cannot";

@@ -8,7 +8,7 @@ constexpr std::uint16_t PclAddress = 0xFF9;
 // A two-word instruction's second word begins with 1111; its 12 bits are the high part.
 bool SecondWord(std::uint16_t word) { return (word & 0xF000) == 0xF000; }
 
-std::int64_t LongTarget(const std::vector<std::uint16_t>& words) {
+std::int64_t LongTarget(Words words) {
   return ((static_cast<std::int64_t>(words[1] & 0x0FFF) << 8) | (words[0] & 0x00FF)) * 2;
 }
 
@@ -21,7 +21,7 @@ std::int64_t RelativeTarget(std::int32_t address, std::uint16_t word, int bits) 
 
 }  // namespace
 
-std::optional<DecodedJump> DecodeJump(std::int32_t address, const std::vector<std::uint16_t>& words) {
+std::optional<DecodedJump> DecodeJump(std::int32_t address, Words words) {
   if (words.empty() || address < 0) return std::nullopt;
   const std::uint16_t first = words[0];
   if ((first & 0xFE00) == 0xEC00 && words.size() >= 2 && SecondWord(words[1]))
@@ -34,7 +34,7 @@ std::optional<DecodedJump> DecodeJump(std::int32_t address, const std::vector<st
   return std::nullopt;
 }
 
-std::optional<DecodedBitTest> DecodeBitTest(const std::vector<std::uint16_t>& words) {
+std::optional<DecodedBitTest> DecodeBitTest(Words words) {
   if (words.size() != 1) return std::nullopt;
   const std::uint16_t word = words[0];
   const std::uint16_t opcode = word & 0xF000;
@@ -42,7 +42,7 @@ std::optional<DecodedBitTest> DecodeBitTest(const std::vector<std::uint16_t>& wo
   return DecodedBitTest{opcode == 0xA000, (word >> 9) & 7, static_cast<std::uint8_t>(word & 0xFF), (word & 0x0100) != 0};
 }
 
-bool WritesPcl(const std::vector<std::uint16_t>& words) {
+bool WritesPcl(Words words) {
   if (words.empty()) return false;
   const std::uint16_t word = words[0];
   // MOVFF source, PCL: the destination is the second word's 12 bits.
@@ -61,7 +61,7 @@ bool WritesPcl(const std::vector<std::uint16_t>& words) {
   return (opcode == 0x01 || (opcode >= 0x04 && opcode <= 0x17)) && (word & 0x0200) != 0;
 }
 
-bool IsSkipInstruction(const std::vector<std::uint16_t>& words) {
+bool IsSkipInstruction(Words words) {
   if (words.empty()) return false;
   const std::uint16_t word = words[0];
   const std::uint16_t nibble = word >> 12;
@@ -79,14 +79,14 @@ bool IsReturn(std::uint16_t word) {
 
 }  // namespace
 
-bool EndsTheWay(std::int32_t address, const std::vector<std::uint16_t>& words) {
+bool EndsTheWay(std::int32_t address, Words words) {
   if (words.empty()) return false;
   if (IsReturn(words[0])) return true;
   const std::optional<DecodedJump> jump = DecodeJump(address, words);
   return jump && (jump->kind == JumpKind::Goto || jump->kind == JumpKind::Bra);
 }
 
-bool IsTableEntry(std::int32_t address, const std::vector<std::uint16_t>& words) {
+bool IsTableEntry(std::int32_t address, Words words) {
   if (words.empty()) return false;
   if (IsReturn(words[0]) || words[0] == 0x0000) return true;
   const std::optional<DecodedJump> jump = DecodeJump(address, words);

@@ -4,7 +4,10 @@
 // source wrote them with.
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <span>
+
+// An instruction's words as the listing gives them.
+using Words = std::span<const std::uint16_t>;
 
 enum class JumpKind : std::uint8_t { Call, RelativeCall, Goto, Bra, ConditionalBranch };
 
@@ -15,7 +18,7 @@ struct DecodedJump {
 };
 
 // The jump or call at `address` whose words are `words`; nothing for any other instruction.
-std::optional<DecodedJump> DecodeJump(std::int32_t address, const std::vector<std::uint16_t>& words);
+std::optional<DecodedJump> DecodeJump(std::int32_t address, Words words);
 
 struct DecodedBitTest {
   bool skipIfSet;  // BTFSS: the next instruction is skipped when the bit is set
@@ -24,21 +27,21 @@ struct DecodedBitTest {
   bool banked;        // a = 1: the bank BSR selects; a = 0: the access bank
 };
 
-std::optional<DecodedBitTest> DecodeBitTest(const std::vector<std::uint16_t>& words);
+std::optional<DecodedBitTest> DecodeBitTest(Words words);
 
 // Whether the instruction writes PCL (0xFF9): a computed jump, through PCLATH and PCLATU.
-bool WritesPcl(const std::vector<std::uint16_t>& words);
+bool WritesPcl(Words words);
 
 // Whether the instruction may skip the next one: the bit tests, the compares, TSTFSZ and the
 // increments and decrements that skip.
-bool IsSkipInstruction(const std::vector<std::uint16_t>& words);
+bool IsSkipInstruction(Words words);
 
 // Whether the instruction never goes on to the next one: GOTO, BRA, RETURN, RETLW, RETFIE.
-bool EndsTheWay(std::int32_t address, const std::vector<std::uint16_t>& words);
+bool EndsTheWay(std::int32_t address, Words words);
 
 // Whether the instruction may stand in a table that a computed jump indexes: a jump or call,
 // a RETLW, a RETURN or a NOP.
-bool IsTableEntry(std::int32_t address, const std::vector<std::uint16_t>& words);
+bool IsTableEntry(std::int32_t address, Words words);
 
 // STATUS in the access bank, as a bit test's 8-bit file address names it with a = 0.
 constexpr std::uint8_t StatusAccessAddress = 0xD8;

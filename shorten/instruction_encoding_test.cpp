@@ -7,6 +7,8 @@
 
 namespace {
 
+using WordList = std::vector<std::uint16_t>;
+
 TEST(InstructionEncodingTest, ReadsWhereJumpsGo) {
   struct Case {
     const char* name;
@@ -41,18 +43,18 @@ TEST(InstructionEncodingTest, ReadsWhereJumpsGo) {
 
 TEST(InstructionEncodingTest, ReadsBitTestsSkipsAndWritesToPcl) {
   // BTFSS STATUS,2 (access); BTFSC 0x81,3,1 (banked).
-  const std::optional<DecodedBitTest> status = DecodeBitTest({0xA4D8});
+  const std::optional<DecodedBitTest> status = DecodeBitTest(WordList{0xA4D8});
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->skipIfSet);
   EXPECT_EQ(status->bit, 2);
   EXPECT_EQ(status->file, 0xD8);
   EXPECT_FALSE(status->banked);
-  const std::optional<DecodedBitTest> banked = DecodeBitTest({0xB781});
+  const std::optional<DecodedBitTest> banked = DecodeBitTest(WordList{0xB781});
   ASSERT_TRUE(banked);
   EXPECT_FALSE(banked->skipIfSet);
   EXPECT_EQ(banked->bit, 3);
   EXPECT_TRUE(banked->banked);
-  EXPECT_FALSE(DecodeBitTest({0x8081}));  // BSF
+  EXPECT_FALSE(DecodeBitTest(WordList{0x8081}));  // BSF
 
   struct Case {
     const char* name;
@@ -72,11 +74,11 @@ TEST(InstructionEncodingTest, ReadsBitTestsSkipsAndWritesToPcl) {
       {"ADDLW 0xF9", 0x0FF9, false, false},   {"IORLW 0xF9", 0x09F9, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsSkipInstruction({c.word}), c.skips) << c.name;
-    EXPECT_EQ(WritesPcl({c.word}), c.writesPcl) << c.name;
+    EXPECT_EQ(IsSkipInstruction(WordList{c.word}), c.skips) << c.name;
+    EXPECT_EQ(WritesPcl(WordList{c.word}), c.writesPcl) << c.name;
   }
-  EXPECT_TRUE(WritesPcl({0xC020, 0xFFF9}));   // MOVFF X, PCL
-  EXPECT_FALSE(WritesPcl({0xC020, 0xF0F9}));  // MOVFF X, 0x0F9
+  EXPECT_TRUE(WritesPcl(WordList{0xC020, 0xFFF9}));   // MOVFF X, PCL
+  EXPECT_FALSE(WritesPcl(WordList{0xC020, 0xF0F9}));  // MOVFF X, 0x0F9
 }
 
 }  // namespace

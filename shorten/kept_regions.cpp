@@ -118,15 +118,23 @@ class KeptLines {
     return above == facts_.sectionStarts.end() ? INT64_MAX : *above - 1;
   }
 
+  // What follows the keep mark in a comment ("-FROM", "-TO", anything else), or nothing when
+  // the comment holds no mark.
+  static std::optional<std::string_view> KeepMarkIn(std::string_view comment) {
+    constexpr std::string_view Mark = KeepMark;
+    for (std::size_t at = comment.find_first_of("Vv"); at != std::string_view::npos;
+         at = comment.find_first_of("Vv", at + 1))
+      if (StartsWithUpperCased(comment.substr(at), Mark)) return comment.substr(at + Mark.size());
+    return std::nullopt;
+  }
+
   void MarkedByTheUser() {
     bool region = false;
     for (std::size_t i = 0; i < facts_.lines.size(); ++i) {
-      const std::string comment = Upper(facts_.fields[i].Comment(facts_.Text(i)));
-      const std::size_t mark = comment.find(KeepMark);
-      const std::string_view rest = mark == std::string::npos ? "" : std::string_view(comment).substr(mark + 11);
-      if (rest.rfind("-FROM", 0) == 0) region = true;
-      if (region || mark != std::string::npos) Keep(i, "the line is marked velkar:keep");
-      if (rest.rfind("-TO", 0) == 0) region = false;
+      const std::optional<std::string_view> mark = KeepMarkIn(facts_.fields[i].Comment(facts_.Text(i)));
+      if (mark && StartsWithUpperCased(*mark, "-FROM")) region = true;
+      if (region || mark) Keep(i, "the line is marked velkar:keep");
+      if (mark && StartsWithUpperCased(*mark, "-TO")) region = false;
     }
   }
 
@@ -140,7 +148,7 @@ class KeptLines {
   // computed jump: it and the run of entries before it form a table.
   void TableEntries(std::size_t line) {
     if (!facts_.HasCode(line)) return;
-    const AssembledLine& code = facts_.Code(line);
+    const AssembledLine code = facts_.Code(line);
     const std::optional<DecodedJump> jump = DecodeJump(code.address, code.words);
     if (!jump || (jump->kind != JumpKind::Goto && jump->kind != JumpKind::Bra)) return;
     std::size_t entry = line;
@@ -164,10 +172,16 @@ class KeptLines {
 
   void Operands(std::size_t line) {
     const bool hereLabel = facts_.MnemonicIs(line, "EQU") && facts_.Operands(line) == "$";
-    const AssembledLine& code = facts_.Code(line);
+    const AssembledLine code = facts_.Code(line);
     const std::optional<DecodedJump> jump = facts_.HasCode(line) ? DecodeJump(code.address, code.words) : std::nullopt;
     // A jump's place is its first operand; a CALL's second (FAST, 0) is no expression of it.
-    const ExpressionParts parts = PartsOf(jump ? FirstOperand(facts_.Operands(line)) : facts_.Operands(line));
+    const std::string_view operands = jump ? FirstOperand(facts_.Operands(line)) : facts_.Operands(line);
+    // Most lines need no closer look: a jump to a name, or operands that neither count from $
+    // nor add to or take from anything.
+    if (operands.find_first_of("$+-") == std::string_view::npos &&
+        (!jump || (IsPlainName(operands) && !facts_.constants.count(Upper(operands)))))
+      return;
+    const ExpressionParts parts = PartsOf(operands);
     std::vector<std::int64_t> labels;
     for (const std::string& name : parts.names) {
       const auto found = facts_.codeLabels.find(name);

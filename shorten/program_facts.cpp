@@ -67,16 +67,21 @@ bool IsPlainName(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
-ProgramFacts::ProgramFacts(const std::vector<UserLine>& userLines, const AssembledLines& assembledLines,
-                           const SymbolTable& table)
-    : lines(userLines), assembled(assembledLines), symbols(table) {
+std::vector<SourceLineFields> SplitUserLines(const std::vector<UserLine>& lines) {
+  std::vector<SourceLineFields> fields;
   fields.reserve(lines.size());
+  for (const UserLine& line : lines) fields.push_back(SplitSourceLine(line.text));
+  return fields;
+}
+
+ProgramFacts::ProgramFacts(const std::vector<UserLine>& userLines, std::vector<SourceLineFields> lineFields,
+                           const AssembledLines& assembledLines, const SymbolTable& table)
+    : lines(userLines), assembled(assembledLines), symbols(table), fields(std::move(lineFields)) {
   inMacroDefinition.assign(lines.size(), false);
   inWhileLoop.assign(lines.size(), false);
   bool macro = false;
   int whileDepth = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    fields.push_back(SplitSourceLine(lines[i].text));
     const std::string_view mnemonic = Mnemonic(i);
     if (EqualsUpperCased(mnemonic, "MACRO")) macro = true;
     if (EqualsUpperCased(mnemonic, "WHILE") && !macro) ++whileDepth;
@@ -86,7 +91,7 @@ ProgramFacts::ProgramFacts(const std::vector<UserLine>& userLines, const Assembl
     if (EqualsUpperCased(mnemonic, "ENDW") && !macro && whileDepth > 0) --whileDepth;
     if (macro) continue;
     const std::string_view label = fields[i].Label(lines[i].text);
-    const AssembledLine& code = Code(i);
+    const AssembledLine code = Code(i);
     if (EqualsUpperCased(mnemonic, "ORG") && code.address >= 0) sectionStarts.push_back(code.address);
     if (label.empty()) continue;
     const bool hereAddress = EqualsUpperCased(mnemonic, "EQU") && Operands(i) == "$";

@@ -17,8 +17,12 @@
 
 class SymbolTable;
 
+// The fields of each line, split once for every reader.
+std::vector<SourceLineFields> SplitUserLines(const std::vector<UserLine>& lines);
+
 struct ProgramFacts {
-  ProgramFacts(const std::vector<UserLine>& userLines, const AssembledLines& assembledLines, const SymbolTable& table);
+  ProgramFacts(const std::vector<UserLine>& userLines, std::vector<SourceLineFields> lineFields,
+               const AssembledLines& assembledLines, const SymbolTable& table);
 
   const std::vector<UserLine>& lines;
   const AssembledLines& assembled;
@@ -36,7 +40,7 @@ struct ProgramFacts {
   std::string_view Mnemonic(std::size_t line) const { return fields[line].Mnemonic(lines[line].text); }
   std::string_view Operands(std::size_t line) const { return fields[line].Operands(lines[line].text); }
   bool MnemonicIs(std::size_t line, std::string_view upperWord) const;
-  const AssembledLine& Code(std::size_t line) const { return assembled.Line(line + 1); }
+  AssembledLine Code(std::size_t line) const { return assembled.Line(line + 1); }
   bool HasCode(std::size_t line) const { return !Code(line).words.empty() && Code(line).address >= 0; }
   // The value of a symbol (any letter case), nothing when the table has no such symbol.
   std::optional<std::int64_t> Symbol(std::string_view name) const;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "listing/listing_pass.h"
 #include "listing/run.h"
 #include "listing/scanner.h"
 #include "listing/symbol_table.h"
@@ -47,9 +48,14 @@ std::string ReadWhole(const std::string& path) {
   return bytes;
 }
 
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  if (const int error = ReplaceFile(path, bytes); error != 0)
-    throw Refused(path + ": cannot write: " + std::strerror(error));
+// A file of the private working folder: nothing reads it after a crash, which removes the
+// folder, so it needs neither a sync nor a rename.
+void WriteWorkFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written) throw Refused(path + ": cannot write: " + std::strerror(error != 0 ? error : errno));
 }
 
 }  // namespace
@@ -111,11 +117,12 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 // A CODE, UDATA or EXTERN line makes a program for the linker, which the engine's listing
 // cannot place.
-std::optional<std::size_t> RelocatableLine(const std::vector<UserLine>& lines) {
+std::optional<std::size_t> RelocatableLine(const std::vector<UserLine>& lines,
+                                           const std::vector<SourceLineFields>& fields) {
   static constexpr std::string_view Sections[] = {"CODE",      "CODE_PACK", "UDATA",     "UDATA_ACS", "UDATA_OVR",
                                                   "UDATA_SHR", "IDATA",     "IDATA_ACS", "EXTERN",    "GLOBAL"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view mnemonic = SplitSourceLine(lines[i].text).Mnemonic(lines[i].text);
+    const std::string_view mnemonic = fields[i].Mnemonic(lines[i].text);
     for (const std::string_view section : Sections)
       if (EqualsUpperCased(mnemonic, section)) return i;
   }
@@ -167,14 +174,15 @@ class ShortenRun {
     if (options_.output != "-" && fs::exists(options_.output) && fs::equivalent(options_.source, options_.output))
       throw Refused(options_.output + ": is the program itself, which is never changed: name another output");
     const std::vector<UserLine> lines = SplitUserSource(bytes);
-    if (const std::optional<std::size_t> line = RelocatableLine(lines))
+    std::vector<SourceLineFields> fields = SplitUserLines(lines);
+    if (const std::optional<std::size_t> line = RelocatableLine(lines, fields))
       throw Refused(options_.source + ":" + std::to_string(*line + 1) +
                     ": a relocatable program (CODE, UDATA and EXTERN for the linker) is not shortened yet");
     const WorkFolder work(options_.output == "-" ? options_.source : options_.output);
 
     // The program as given, but for a listing with its symbol table, which changes no code.
     const std::string given = work.Sub("given") + "/" + FileName(options_.source);
-    WriteWhole(given, WithSymbolTableListed(lines));
+    WriteWorkFile(given, WithSymbolTableListed(lines));
     const ProcessResult first = Assemble(given, true);
     if (!first.Succeeded()) {
       assemblerOutput_ = first.output;
@@ -190,8 +198,10 @@ class ShortenRun {
     const AssembledLines assembled(ReadWhole(givenBase + ".LST"));
     ::Run symbols;
     symbols.ListingFileName = givenBase + ".LST";
-    if (!ReadSymbolTable(symbols)) throw Refused(options_.source + ": the assembler's listing has no symbol table");
-    const ProgramFacts facts(lines, assembled, symbols.SymbolList);
+    ReadListingPass(symbols, ListingPassScope::SymbolsOnly);
+    if (!symbols.Gathered.symbols.value_or(false))
+      throw Refused(options_.source + ": the assembler's listing has no symbol table");
+    const ProgramFacts facts(lines, std::move(fields), assembled, symbols.SymbolList);
     std::vector<std::string> kept = FindKeptLines(facts);
     const bool statusDefined = facts.Symbol("STATUS") == 0xFD8;
 
@@ -215,10 +225,10 @@ class ShortenRun {
       if (lengthened && attempt < 2) continue;
       if (lengthened) throw Refused(options_.source + ": the optimiser keeps lengthening forms; nothing was written");
       const std::string output = JoinUserSource(shortened.lines);
-      const AssembledLines checked(Check(work, output, engineSource_));
+      const std::string checkListing = Check(work, output, engineSource_);
       // A table that would change its page keeps the code before it as written, and the
       // engine runs again.
-      if (MovedTablesPinned(facts, shortened, checked, kept)) {
+      if (!FindComputedJumps(facts).empty() && MovedTablesPinned(facts, shortened, AssembledLines(checkListing), kept)) {
         if (attempt < 2) continue;
         throw Refused(options_.source + ": a computed jump's table keeps moving to another page; nothing was written");
       }
@@ -239,10 +249,10 @@ class ShortenRun {
     bool pinned = false;
     const auto page = [](std::int64_t address) { return address >> 8; };
     for (const ComputedJump& jump : FindComputedJumps(facts)) {
-      const AssembledLine& write = facts.Code(jump.write);
-      const AssembledLine& last = facts.Code(jump.lastEntry);
-      const AssembledLine& newWrite = checked.Line(shortened.outputLineOf[jump.write] + 1);
-      const AssembledLine& newLast = checked.Line(shortened.outputLineOf[jump.lastEntry] + 1);
+      const AssembledLine write = facts.Code(jump.write);
+      const AssembledLine last = facts.Code(jump.lastEntry);
+      const AssembledLine newWrite = checked.Line(shortened.outputLineOf[jump.write] + 1);
+      const AssembledLine newLast = checked.Line(shortened.outputLineOf[jump.lastEntry] + 1);
       const std::int64_t end = last.address + 2 * std::int64_t(last.words.size()) - 1;
       const std::int64_t newEnd = newLast.address + 2 * std::int64_t(newLast.words.size()) - 1;
       if (page(newWrite.address) == page(write.address) && page(newEnd) == page(end)) continue;
@@ -264,10 +274,11 @@ class ShortenRun {
     return pinned;
   }
 
-  std::string WithSymbolTableListed(const std::vector<UserLine>& lines) const {
-    std::vector<UserLine> listed = lines;
-    for (UserLine& line : listed) line.text = ListedSymbolTable(line.text);
-    return JoinUserSource(listed);
+  static std::string WithSymbolTableListed(const std::vector<UserLine>& lines) {
+    std::string text;
+    for (const UserLine& line : lines)
+      text.append(MayBeAListDirective(line.text) ? ListedSymbolTable(line.text) : line.text).append(line.end);
+    return text;
   }
 
   // The user's own program (as given, and shortened) is assembled with what the command line
@@ -300,7 +311,7 @@ class ShortenRun {
   // Runs the engine on the working copy in `folder`; gives the source it leaves.
   std::string RunEngine(const std::string& folder, const std::vector<WorkLine>& copy) {
     const std::string base = folder + "/" + Stem(options_.source);
-    WriteWhole(base + ".S", WorkingCopyText(copy));
+    WriteWorkFile(base + ".S", WorkingCopyText(copy));
     const ProcessResult placeholders = Assemble(base + ".S", false);
     if (!placeholders.Succeeded()) {
       assemblerOutput_ = placeholders.output;
@@ -343,7 +354,7 @@ class ShortenRun {
   // The output assembled once more must make exactly the engine's code; gives its listing.
   std::string Check(const WorkFolder& work, const std::string& output, const std::string& engineBase) {
     const std::string check = work.Sub("check") + "/" + FileName(options_.source);
-    WriteWhole(check, output);
+    WriteWorkFile(check, output);
     const ProcessResult assembled = Assemble(check, true);
     const std::string checkBase = fs::path(check).parent_path().string() + "/" + Stem(check);
     if (!assembled.Succeeded() || ReadWhole(checkBase + ".hex") != ReadWhole(engineBase + ".hex"))

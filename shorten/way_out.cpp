@@ -23,16 +23,59 @@ std::string Normal(std::string_view text) {
   return normal;
 }
 
+// Reads a line's characters as Normal gives them, one at a time, without a copy.
+class NormalReader {
+ public:
+  explicit NormalReader(std::string_view text) : text_(text) { SkipBlanks(); }
+  // The next character, blanks inside as one blank, '\0' at the end.
+  char Next() {
+    if (at_ >= text_.size()) return '\0';
+    if (IsBlank(text_[at_])) {
+      SkipBlanks();
+      return at_ < text_.size() ? ' ' : '\0';
+    }
+    return UpperAscii(text_[at_++]);
+  }
+
+ private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  void SkipBlanks() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+  }
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+bool SameNormal(std::string_view a, std::string_view b) {
+  NormalReader left(a), right(b);
+  for (;;) {
+    const char c = left.Next();
+    if (c != right.Next()) return false;
+    if (c == '\0') return true;
+  }
+}
+
 // The same instruction, a default access operand ",0" written or not.
 std::string WithoutAccessZero(std::string normal) {
   if (normal.size() > 2 && normal.compare(normal.size() - 2, 2, ",0") == 0) normal.resize(normal.size() - 2);
   return normal;
 }
 
-struct EngineLine {
-  std::string normal;
+// A line of the engine's source; most are only compared with the working copy's, and their
+// words are read only where the engine may have written one of its own.
+struct EngineWords {
   std::string mnemonic;  // upper case
-  std::string operands;  // normal
+  std::string operands;  // normalised
+};
+
+struct EngineLine {
+  std::string_view text;
+  std::string Normalised() const { return Normal(text); }
+  EngineWords Words() const {
+    const std::string normal = Normal(text);
+    const std::size_t blank = normal.find(' ');
+    return {normal.substr(0, blank), blank == std::string::npos ? std::string() : normal.substr(blank + 1)};
+  }
 };
 
 std::vector<EngineLine> EngineLines(std::string_view source) {
@@ -42,11 +85,7 @@ std::vector<EngineLine> EngineLines(std::string_view source) {
     std::string_view line = source.substr(0, lf);
     source.remove_prefix(lf == std::string_view::npos ? source.size() : lf + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    EngineLine engine{Normal(line), {}, {}};
-    const std::size_t blank = engine.normal.find(' ');
-    engine.mnemonic = engine.normal.substr(0, blank);
-    if (blank != std::string::npos) engine.operands = engine.normal.substr(blank + 1);
-    lines.push_back(std::move(engine));
+    lines.push_back({line});
   }
   return lines;
 }
@@ -112,7 +151,7 @@ class MapBackWalk {
         case WorkLineKind::Label:
         case WorkLineKind::Guard:
         case WorkLineKind::Preamble:
-          if (!Take(Normal(w.text))) Fail(w.userLine, w.text);
+          if (!Take(w.text)) Fail(w.userLine, w.text);
           break;
         case WorkLineKind::Placeholder:
           Placeholder(w);
@@ -122,8 +161,7 @@ class MapBackWalk {
           break;
       }
     }
-    if (out_.failure.empty() && !(s_ + 1 == engine_.size() && engine_[s_].normal == "END") &&
-        !(s_ + 2 == engine_.size() && engine_[s_ + 1].normal.empty() && engine_[s_].normal == "END"))
+    if (out_.failure.empty() && !(s_ + 1 == engine_.size() && engine_[s_].Normalised() == "END"))
       out_.failure = "the optimised source holds more than the program's lines";
     if (out_.failure.empty()) Assemble();
     return std::move(out_);
@@ -134,27 +172,28 @@ class MapBackWalk {
     return s_ + offset < engine_.size() ? &engine_[s_ + offset] : nullptr;
   }
 
-  bool Take(const std::string& normal) {  // the engine's next line, when it is `normal`
-    if (At(0) == nullptr || At(0)->normal != normal) return false;
+  bool Take(std::string_view text) {  // the engine's next line, when it is `text` normalised
+    if (At(0) == nullptr || !SameNormal(At(0)->text, text)) return false;
     ++s_;
     return true;
   }
 
   void Fail(std::size_t userLine, std::string_view expected) {
     out_.failure = "line " + std::to_string(userLine + 1) + ": the optimised source holds [" +
-                   (At(0) != nullptr ? At(0)->normal : std::string("its end")) + "] where [" + Normal(expected) +
+                   (At(0) != nullptr ? At(0)->Normalised() : std::string("its end")) + "] where [" + Normal(expected) +
                    "] stood";
   }
 
   void User(const WorkLine& w) {
     const std::size_t i = w.userLine;
-    const std::string normal = Normal(w.text);
     // The second stage writes a digit-carry pair again with its default access operand.
-    if (At(0) != nullptr && WithoutAccessZero(At(0)->normal) == WithoutAccessZero(normal)) {
-      ++s_;
+    const bool same = Take(w.text) || (At(0) != nullptr &&
+                                       WithoutAccessZero(At(0)->Normalised()) == WithoutAccessZero(Normal(w.text)) && ++s_);
+    if (same) {
       if (facts_.MnemonicIs(i, "END")) afterEnd_ = true;
       return;
     }
+    const std::string normal = Normal(w.text);
     if (DroppedByTheListingReader(normal)) return;
     if (facts_.MnemonicIs(i, "MOVLB")) {
       removed_[i] = true;
@@ -169,14 +208,16 @@ class MapBackWalk {
   // conditional branch.
   bool FoldedByTheSecondStage(std::size_t skip) {
     const EngineLine* branch = At(0);
-    if (branch == nullptr || !IsConditionalBranch(branch->mnemonic)) return false;
+    if (branch == nullptr) return false;
+    const EngineWords words = branch->Words();
+    if (!IsConditionalBranch(words.mnemonic)) return false;
     std::size_t next = k_ + 1;
-    while (next < work_.size() && work_[next].kind == WorkLineKind::User && Normal(work_[next].text).empty()) ++next;
+    while (next < work_.size() && work_[next].kind == WorkLineKind::User && SameNormal(work_[next].text, "")) ++next;
     if (next >= work_.size() || work_[next].kind != WorkLineKind::User) return false;
     const std::size_t jump = work_[next].userLine;
-    if (!facts_.MnemonicIs(jump, "BRA") || Normal(FirstOperand(facts_.Operands(jump))) != branch->operands) return false;
+    if (!facts_.MnemonicIs(jump, "BRA") || Normal(FirstOperand(facts_.Operands(jump))) != words.operands) return false;
     replaced_[skip] = WithCommentOf(
-        WithMnemonic(facts_, skip, branch->mnemonic, FirstOperand(facts_.Operands(jump))), facts_, jump);
+        WithMnemonic(facts_, skip, words.mnemonic, FirstOperand(facts_.Operands(jump))), facts_, jump);
     removed_[jump] = true;
     out_.pairsFolded.push_back(skip);
     ++s_;
@@ -188,22 +229,22 @@ class MapBackWalk {
     const Candidate& c = candidates_[w.candidate];
     std::string label(c.label);
     UpperAsciiInPlace(label);
-    const EngineLine* first = At(0);
-    if (first == nullptr) return Fail(w.userLine, w.text);
+    if (At(0) == nullptr) return Fail(w.userLine, w.text);
+    const EngineWords first = At(0)->Words();
     switch (c.written) {
       case WrittenForm::Call:
       case WrittenForm::RelativeCall:
-        if ((first->mnemonic == "RCALL" || first->mnemonic == "CALL") && first->operands == label)
-          return Jump(w.candidate, first->mnemonic);
+        if ((first.mnemonic == "RCALL" || first.mnemonic == "CALL") && first.operands == label)
+          return Jump(w.candidate, first.mnemonic);
         return Fail(w.userLine, w.text);
       case WrittenForm::Goto:
       case WrittenForm::Bra:
-        if ((first->mnemonic == "BRA" || first->mnemonic == "GOTO") && first->operands == label)
-          return Jump(w.candidate, first->mnemonic);
+        if ((first.mnemonic == "BRA" || first.mnemonic == "GOTO") && first.operands == label)
+          return Jump(w.candidate, first.mnemonic);
         return Fail(w.userLine, w.text);
       case WrittenForm::SkipAndGoto:
       case WrittenForm::SkipAndBra:
-        return BitTest(w, label);
+        return BitTest(w, label, first);
     }
   }
 
@@ -216,14 +257,13 @@ class MapBackWalk {
     replaced_[c.line] = WithMnemonic(facts_, c.line, mnemonic, std::string_view(c.label));
   }
 
-  void BitTest(const WorkLine& w, const std::string& label) {
+  void BitTest(const WorkLine& w, const std::string& label, const EngineWords& first) {
     const Candidate& c = candidates_[w.candidate];
-    const EngineLine* first = At(0);
     const std::string writtenJump = c.written == WrittenForm::SkipAndGoto ? "GOTO" : "BRA";
-    if (IsConditionalBranch(first->mnemonic) && first->operands == label) {
+    if (IsConditionalBranch(first.mnemonic) && first.operands == label) {
       ++s_;
-      out_.formGot[w.candidate] = first->mnemonic;
-      replaced_[c.line] = WithCommentOf(WithMnemonic(facts_, c.line, first->mnemonic, std::string_view(c.label)),
+      out_.formGot[w.candidate] = first.mnemonic;
+      replaced_[c.line] = WithCommentOf(WithMnemonic(facts_, c.line, first.mnemonic, std::string_view(c.label)),
                                         facts_, c.jumpLine);
       removed_[c.jumpLine] = true;
       return;
@@ -231,17 +271,18 @@ class MapBackWalk {
     // The skip over a jump tests the bit as the user's skip does; a single skip, the opposite.
     const std::string overJump = c.test.skipIfSet ? "BTFSS" : "BTFSC";
     const std::string single = c.test.skipIfSet ? "BTFSC" : "BTFSS";
-    if (first->mnemonic == overJump) {
-      const EngineLine* jump = At(1);
-      if (jump == nullptr || (jump->mnemonic != "BRA" && jump->mnemonic != "GOTO") || jump->operands != label)
+    if (first.mnemonic == overJump) {
+      if (At(1) == nullptr) return Fail(w.userLine, w.text);
+      const EngineWords jump = At(1)->Words();
+      if ((jump.mnemonic != "BRA" && jump.mnemonic != "GOTO") || jump.operands != label)
         return Fail(w.userLine, w.text);
       s_ += 2;
-      if (jump->mnemonic == writtenJump) return;
-      out_.formGot[w.candidate] = overJump + " + " + jump->mnemonic;
-      replaced_[c.jumpLine] = WithMnemonic(facts_, c.jumpLine, jump->mnemonic);
+      if (jump.mnemonic == writtenJump) return;
+      out_.formGot[w.candidate] = overJump + " + " + jump.mnemonic;
+      replaced_[c.jumpLine] = WithMnemonic(facts_, c.jumpLine, jump.mnemonic);
       return;
     }
-    if (first->mnemonic != single) return Fail(w.userLine, w.text);
+    if (first.mnemonic != single) return Fail(w.userLine, w.text);
     ++s_;
     out_.formGot[w.candidate] = single + " (skips one word)";
     replaced_[c.line] = WithCommentOf(WithMnemonic(facts_, c.line, single), facts_, c.jumpLine);

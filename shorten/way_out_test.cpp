@@ -46,7 +46,7 @@ class WayOutTest : public ::testing::Test {
     table_.Clear();
     table_.Add("");
     for (const std::string& symbol : symbols) table_.Add(symbol);
-    facts_ = std::make_unique<ProgramFacts>(lines_, *assembled_, table_);
+    facts_ = std::make_unique<ProgramFacts>(lines_, SplitUserLines(lines_), *assembled_, table_);
     const std::vector<std::string> kept = FindKeptLines(*facts_);
     candidates_ = FindCandidates(*facts_, kept, CandidateRules{relaxToReach_});
     work_ = MakeWorkingCopy(*facts_, candidates_, kept, true, {});

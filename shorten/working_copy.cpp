@@ -13,8 +13,8 @@ std::string_view TrimEnd(std::string_view text) {
 }
 
 std::string UserCode(const ProgramFacts& facts, std::size_t line) {
-  const std::string_view text = facts.Text(line);
-  return ListedSymbolTable(TrimEnd(text.substr(0, facts.fields[line].commentAt)));
+  const std::string_view code = TrimEnd(facts.Text(line).substr(0, facts.fields[line].commentAt));
+  return facts.MnemonicIs(line, "LIST") ? ListedSymbolTable(code) : std::string(code);
 }
 
 std::string Hex2(unsigned value) {
@@ -48,6 +48,12 @@ bool NeedsGuard(const ProgramFacts& facts, std::size_t line) {
 }
 
 }  // namespace
+
+bool MayBeAListDirective(std::string_view line) {
+  for (std::size_t at = line.find_first_of("Ll"); at != std::string_view::npos; at = line.find_first_of("Ll", at + 1))
+    if (StartsWithUpperCased(line.substr(at), "LIST")) return true;
+  return false;
+}
 
 std::string ListedSymbolTable(std::string_view line) {
   const SourceLineFields fields = SplitSourceLine(line);

@@ -40,6 +40,9 @@ std::vector<WorkLine> MakeWorkingCopy(const ProgramFacts& facts, const std::vect
 // LIST ST=OFF leaves the symbol table out of the listing, and the engine learns every label's
 // address from it: the working copy lists it, which changes no byte of the program.
 std::string ListedSymbolTable(std::string_view line);
+// Whether a line may be a LIST directive, which ListedSymbolTable may change: most lines hold
+// no LIST at all.
+bool MayBeAListDirective(std::string_view line);
 
 // The working copy as a file: every line ends in LF.
 std::string WorkingCopyText(const std::vector<WorkLine>& lines);
