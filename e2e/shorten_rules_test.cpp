@@ -91,8 +91,20 @@ i += 1
 Far	goto	Finish	; [far]
 	org	0x2000
 Finish	bra	Finish
+	include	"helpers.inc"	; [included]
 	end
 )";
+
+// Included files are not the user's program file: their calls and jumps stay as written,
+// those of a file the included file includes too.
+const char* const kHelpers = "Helper\tcall\tCount\n\tinclude \"more.inc\"\n";
+const char* const kMore = "More\tgoto\tHelper\n\treturn\n";
+
+void WriteRulesProgram(const TempFolder& folder) {
+  WriteFile(folder / "rules.asm", kProgram);
+  WriteFile(folder / "helpers.inc", kHelpers);
+  WriteFile(folder / "more.inc", kMore);
+}
 
 struct Rule {
   const char* tag;
@@ -121,6 +133,7 @@ const Rule kRules[] = {
     {"if 0", "kept: the assembler made no code for it"},
     {"far", "as written"},
     {"bra", "as written"},
+    {"included", "kept: 2 calls and jumps of helpers.inc stay as written"},
 };
 
 // The line number of each tag.
@@ -153,7 +166,7 @@ using ShortenRulesTest = ToolchainTest;
 
 TEST_F(ShortenRulesTest, EachRuleConvertsOrLeavesItsLineAsWrittenForItsReason) {
   TempFolder folder;
-  WriteFile(folder / "rules.asm", kProgram);
+  WriteRulesProgram(folder);
   const RunOutput run =
       RunProgramIn(folder, folder.Path(), ShortenPath(), {"--report=report.json", "-o", "short.asm", "rules.asm"});
   ASSERT_TRUE(run.result.Succeeded()) << run.output;
@@ -197,7 +210,7 @@ TEST_F(ShortenRulesTest, EachRuleConvertsOrLeavesItsLineAsWrittenForItsReason) {
 // Without -r, the forms already short stay as written: the margins could only lengthen them.
 TEST_F(ShortenRulesTest, WithMarginsShortFormsAreLeftAsWritten) {
   TempFolder folder;
-  WriteFile(folder / "rules.asm", kProgram);
+  WriteRulesProgram(folder);
   const RunOutput run = RunProgramIn(folder, folder.Path(), ShortenPath(),
                                      {"--margins", "--report=report.json", "-o", "short.asm", "rules.asm"});
   ASSERT_TRUE(run.result.Succeeded()) << run.output;

@@ -14,6 +14,12 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 
 std::string WrittenName(const Candidate& c) { return std::string(WrittenFormName(c.written, c.test.skipIfSet)); }
 
+std::string IncludedReason(const IncludedJumps& in) {
+  return in.count == 1 ? "1 call or jump of " + in.file + " stays as written: it stands in an included file"
+                       : std::to_string(in.count) + " calls and jumps of " + in.file +
+                             " stay as written: they stand in an included file";
+}
+
 std::string Bytes(std::int64_t bytes) { return bytes < 0 ? std::string("null") : std::to_string(bytes); }
 
 }  // namespace
@@ -30,6 +36,10 @@ std::vector<std::string> SummaryLines(const ShortenOutcome& outcome) {
       ++changed;
       lines.push_back(Where(outcome, c.line) + WrittenName(c) + " -> " + outcome.formGot[i]);
     }
+  }
+  for (const IncludedJumps& in : outcome.included) {
+    ++left;
+    lines.push_back(Where(outcome, in.line) + "left as written (INCLUDE): " + IncludedReason(in));
   }
   for (const std::size_t line : outcome.bankSelectsDropped)
     lines.push_back(Where(outcome, line) + "MOVLB dropped: the next bank select overrides it");
@@ -60,6 +70,9 @@ std::string ShortenReportJson(const ShortenOutcome& outcome) {
                  JsonString(WrittenName(c)) + ",\"to\":" + JsonString(outcome.formGot[i]) + "}";
     }
   }
+  for (const IncludedJumps& in : outcome.included)
+    left += std::string(left.empty() ? "" : ",") + "{\"line\":" + std::to_string(in.line + 1) +
+            ",\"form\":\"INCLUDE\",\"reason\":" + JsonString(IncludedReason(in)) + "}";
   const auto lineList = [](const std::vector<std::size_t>& lines) {
     std::string list;
     for (const std::size_t line : lines) list += std::string(list.empty() ? "" : ",") + std::to_string(line + 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shorten/candidates.h"
+#include "shorten/included_jumps.h"
 
 struct ShortenOutcome {
   std::string source;
@@ -18,6 +19,7 @@ struct ShortenOutcome {
   unsigned assemblies = 0;
   std::vector<Candidate> candidates;
   std::vector<std::string> formGot;  // per candidate; empty: unchanged
+  std::vector<IncludedJumps> included;  // calls and jumps left in included files
   std::vector<std::size_t> bankSelectsDropped;
   std::vector<std::size_t> pairsFolded;
   std::int64_t bytesBefore = -1;  // program memory of the user's program and of the output

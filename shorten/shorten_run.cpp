@@ -20,6 +20,7 @@
 #include "shell/reassemble.h"
 #include "shell/window_progress.h"
 #include "shorten/assembled_lines.h"
+#include "shorten/included_jumps.h"
 #include "shorten/kept_regions.h"
 #include "shorten/program_facts.h"
 #include "shorten/program_memory.h"
@@ -204,6 +205,7 @@ class ShortenRun {
     const ProgramFacts facts(lines, std::move(fields), assembled, symbols.SymbolList);
     std::vector<std::string> kept = FindKeptLines(facts);
     const bool statusDefined = facts.Symbol("STATUS") == 0xFD8;
+    outcome_.included = FindIncludedJumps(facts, [this](std::string_view name) { return IncludedText(name); });
 
     // A form the engine would make longer than the user's is kept as written, and the engine
     // runs again without it: the output is never larger, instruction by instruction.
@@ -272,6 +274,22 @@ class ShortenRun {
       pinned = true;
     }
     return pinned;
+  }
+
+  // An included file as the assemblies found it, from the current folder; else beside the
+  // program. A file found in neither is the assembler's own (a processor header).
+  std::optional<std::string> IncludedText(std::string_view name) const {
+    const fs::path file(name);
+    for (const fs::path& candidate : {file, fs::path(options_.source).parent_path() / file}) {
+      std::error_code error;
+      if (!fs::is_regular_file(candidate, error)) continue;
+      try {
+        return ReadWhole(candidate.string());
+      } catch (const Refused&) {
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
   }
 
   static std::string WithSymbolTableListed(const std::vector<UserLine>& lines) {
