@@ -320,8 +320,10 @@ class ShortenRun {
     if (!options_.processor.empty()) lines.push_back("    PROCESSOR " + options_.processor);
     for (const std::string& define : options_.defines) {
       const std::size_t equals = define.find('=');
-      lines.push_back("#DEFINE " + define.substr(0, equals) +
-                      (equals == std::string::npos ? std::string() : " " + define.substr(equals + 1)));
+      std::string line = "#DEFINE ";
+      line.append(define, 0, equals);
+      if (equals != std::string::npos) line.append(" ").append(define, equals + 1);
+      lines.push_back(std::move(line));
     }
     return lines;
   }
