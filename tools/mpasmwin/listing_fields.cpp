@@ -1,5 +1,7 @@
 #include "tools/mpasmwin/listing_fields.h"
 
+#include <algorithm>
+
 #include "listing/line_layout.h"
 
 namespace {
@@ -23,6 +25,9 @@ bool IsAddressAndCode(std::string_view front) {
 
 std::vector<ListingLine> SplitListingLines(std::string_view listing) {
   std::vector<ListingLine> lines;
+  // Counted first: a listing of megabytes would otherwise be copied as the vector grows, and
+  // each fresh page costs a fault.
+  lines.reserve(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')) + 1);
   while (!listing.empty()) {
     const std::size_t lf = listing.find('\n');
     const std::size_t length = lf == std::string_view::npos ? listing.size() : lf + 1;

@@ -4,6 +4,9 @@
 // holding every line of the main source once and nothing else that reads as a source line. Errors always
 // reach standard error, one "FILE:LINE: Error[NNN] text" line each. Exits with gpasm's
 // exit code.
+#ifdef __linux__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +125,13 @@ bool PlaceOutputs(const GpasmOutputs& outputs, const AssemblerOptions& options, 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+  // The listing passes through a few buffers of its size, one after the other: kept in the
+  // heap, a freed buffer's pages serve the next one instead of being unmapped and faulted in
+  // again.
+  ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (AsksForHelp(args)) return std::fputs(MpasmWinUsage().c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   AssemblerOptions options;
