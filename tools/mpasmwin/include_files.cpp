@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -72,6 +73,14 @@ bool ReadGpasmLines(const std::string& path, std::vector<std::string>& lines) {
     start = next;
   }
   return true;
+}
+
+std::string InstalledHeaderFolder(const std::string& gpasm) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::canonical(gpasm, error);
+  if (error || program.parent_path().filename() != "bin") return std::string();
+  const std::filesystem::path folder = program.parent_path().parent_path() / "share" / "gputils" / "header";
+  return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
 }
 
 std::string DefaultHeaderFolder(std::string_view gpasmUsage) {

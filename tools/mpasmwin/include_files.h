@@ -21,6 +21,12 @@ bool ReadGpasmLines(const std::string& path, std::vector<std::string>& lines);
 // text ("gpasm --help") says; empty when the text does not say.
 std::string DefaultHeaderFolder(std::string_view gpasmUsage);
 
+// The header folder of the gputils installation `gpasm` (a path to it) belongs to:
+// <prefix>/share/gputils/header beside <prefix>/bin/gpasm, the program's links resolved; empty
+// when there is no such folder. It is the folder gpasm's usage text names, without starting
+// gpasm a second time to read it.
+std::string InstalledHeaderFolder(const std::string& gpasm);
+
 // Finds and reads the files gpasm includes, each read once. gpasm opens the name as it stands
 // (from the folder it runs in, or an absolute path); a name without a '/' it then looks for in
 // its search folders (the header folder; MpasmWin gives it no -I), first as written, then in

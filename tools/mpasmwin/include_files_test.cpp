@@ -90,6 +90,23 @@ TEST(IncludeFilesTest, ReadsTheDefaultHeaderFolderFromGpasmsUsage) {
   for (const Case& c : cases) EXPECT_EQ(DefaultHeaderFolder(c.usage), c.folder) << "[" << c.usage << "]";
 }
 
+// gputils installs gpasm in <prefix>/bin and its headers in <prefix>/share/gputils/header; a
+// link to gpasm elsewhere leads to the same folder. Without that folder gpasm is asked.
+TEST(IncludeFilesTest, FindsTheInstallationsHeaderFolderBesideGpasm) {
+  TestTempDir dir;
+  namespace fs = std::filesystem;
+  for (const char* folder : {"usr/bin", "usr/share/gputils/header", "links", "bare/bin", "elsewhere"})
+    fs::create_directories(dir.File(folder));
+  for (const char* program : {"usr/bin/gpasm", "bare/bin/gpasm", "elsewhere/gpasm"}) dir.Write(program, "");
+  fs::create_symlink(dir.File("usr/bin/gpasm"), dir.File("links/gpasm"));
+  const std::string header = fs::canonical(dir.File("usr/share/gputils/header")).string();
+  EXPECT_EQ(InstalledHeaderFolder(dir.File("usr/bin/gpasm")), header);
+  EXPECT_EQ(InstalledHeaderFolder(dir.File("links/gpasm")), header);
+  EXPECT_EQ(InstalledHeaderFolder(dir.File("bare/bin/gpasm")), "");
+  EXPECT_EQ(InstalledHeaderFolder(dir.File("elsewhere/gpasm")), "");
+  EXPECT_EQ(InstalledHeaderFolder(dir.File("missing/bin/gpasm")), "");
+}
+
 // Runs in a folder of its own: gpasm opens a name as written from the folder it runs in.
 class IncludedFilesTest : public ::testing::Test {
  protected:

@@ -68,9 +68,13 @@ std::string FindGpasm() {
 }
 
 // The folders gpasm searches for an included file named without a folder: the one
-// GPUTILS_HEADER_PATH names, else its default header folder, which its usage text tells.
+// GPUTILS_HEADER_PATH names, else its default header folder: its installation's, or the one
+// its usage text tells.
 std::vector<std::string> GpasmSearchFolders(const std::string& gpasm) {
   if (const char* headerPath = std::getenv("GPUTILS_HEADER_PATH")) return {headerPath};
+  // Asking gpasm costs a process start per assembly (some 12 ms): the installation's own
+  // header folder is the one it would name.
+  if (std::string folder = InstalledHeaderFolder(gpasm); !folder.empty()) return {folder};
   const ProcessResult usage = RunProcess(gpasm, {"--help"}, {ProcessOptions::Output::Capture, {}});
   const std::string folder = DefaultHeaderFolder(usage.output);
   if (folder.empty()) return {};
