@@ -21,7 +21,7 @@ endfunction()
 # Tests that start POSIX programs (shell scripts as assemblers), use fork, ptys or file size
 # limits test the POSIX stand-ins; their Windows counterparts are in platform/win32/.
 set(VELKAR_POSIX_ONLY_TESTS platform/process_test.cpp platform/replace_file_test.cpp platform/file_lock_test.cpp
-    platform/start_version_test.cpp
+    platform/start_version_test.cpp platform/named_output_test.cpp
     platform/terminal_view_test.cpp shell/reassemble_test.cpp shell/window_run_test.cpp
     listing/text_file_test.cpp listing/listing_tidy_test.cpp tools/mpasmwin/include_files_test.cpp)
 function(velkar_windows_test_sources out)

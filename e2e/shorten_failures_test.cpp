@@ -21,6 +21,9 @@ using namespace e2e;
 std::string ShortenPath() { return std::string(VELKAR_BINARY_DIR) + "/velkar-shorten"; }
 
 const char* const kGood = "\tlist p=18f452\n\torg 0\nStart\tcall Sub\n\tgoto Start\nSub\treturn\n\tend\n";
+// With its routine in an included file, sub.inc.
+const char* const kIncluding = "\tlist p=18f452\n\torg 0x40\nStart\tcall Sub\n\tgoto Start\n\tinclude \"sub.inc\"\n\tend\n";
+const char* const kSub = "Sub\treturn\n";
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -73,11 +76,21 @@ TEST_F(ShortenFailureTest, EachFailureSaysWhyInOneLineAndWritesNothing) {
       {"no processor", "\torg 0\n\tgoto 0\n\tend\n", {"prog.asm"}, "velkar-shorten: prog.asm: does not assemble as given",
        "Error[131]"},
       {"wrong option", kGood, {"-x", "prog.asm"}, "velkar-shorten: -x: no such option", ""},
+      // The user's own files are never written, nor the report over the output.
+      {"report is the program", kGood, {"--report=prog.asm", "prog.asm"},
+       "velkar-shorten: prog.asm: is the program itself, which is never changed: name another report", ""},
+      {"output is an included file", kIncluding, {"-o", "sub.inc", "prog.asm"},
+       "velkar-shorten: sub.inc: is a file the program includes, which is never changed: name another output", ""},
+      {"report is an included file", kIncluding, {"--report=./sub.inc", "prog.asm"},
+       "velkar-shorten: ./sub.inc: is a file the program includes", ""},
+      {"report is the output", kGood, {"--report=out.asm", "-o", "out.asm", "prog.asm"},
+       "velkar-shorten: out.asm: is the output too: name another report", ""},
   };
   for (const Case& c : cases) {
     fs::remove_all(Src());
     fs::create_directory(Src());
     if (c.program != nullptr) WriteFile(Src() + "/prog.asm", c.program);
+    if (c.program == kIncluding) WriteFile(Src() + "/sub.inc", kSub);
     const std::vector<std::string> before = Names(Src());
     const RunOutput run = Shorten(c.args);
     EXPECT_EQ(run.result.code, std::string(c.name) == "wrong option" ? 2 : 1) << c.name << "\n" << run.output;
@@ -86,6 +99,9 @@ TEST_F(ShortenFailureTest, EachFailureSaysWhyInOneLineAndWritesNothing) {
     EXPECT_EQ(Names(Src()), before) << c.name;
     if (c.program != nullptr) {
       EXPECT_EQ(ReadFile(Src() + "/prog.asm"), c.program) << c.name;
+    }
+    if (c.program == kIncluding) {
+      EXPECT_EQ(ReadFile(Src() + "/sub.inc"), kSub) << c.name;
     }
   }
 }

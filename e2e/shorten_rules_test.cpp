@@ -29,11 +29,12 @@ twice	macro	where
 	call	where	; [in macro]
 	endm
 	org	0
-	goto	Main	; [goto]
+	goto	Main	; [reset vector]
 	org	0x100
 Main:	clrf	RESULT
 	twice	Count
-	clrf	FLAGS
+	goto	Goon	; [goto]
+Goon	clrf	FLAGS
 	call	Count	; [call]
 	call	Count, 0	; [call 0]
 	call	Count, FAST	; [call fast]
@@ -112,6 +113,7 @@ struct Rule {
 };
 
 const Rule kRules[] = {
+    {"reset vector", "kept: it stands at the reset vector"},
     {"goto", "to BRA"},
     {"call", "to RCALL"},
     {"call 0", "to RCALL"},
@@ -192,8 +194,8 @@ TEST_F(ShortenRulesTest, EachRuleConvertsOrLeavesItsLineAsWrittenForItsReason) {
   const std::vector<std::string> before = Lines(kProgram);
   const std::vector<std::string> after = Lines(ReadFile(folder / "short.asm"));
   EXPECT_EQ(after[tags.at("call 0") - 1], "\trcall\tCount\t; [call 0]");
-  EXPECT_EQ(after[tags.at("goto") - 1], "\tbra\tMain\t; [goto]");
-  for (const char* same : {"dollar skip", "entry", "long entry", "kept movlb", "call fast", "marked"})
+  EXPECT_EQ(after[tags.at("goto") - 1], "\tbra\tGoon\t; [goto]");
+  for (const char* same : {"reset vector", "dollar skip", "entry", "long entry", "kept movlb", "call fast", "marked"})
     EXPECT_NE(std::find(after.begin(), after.end(), before[tags.at(same) - 1]), after.end()) << same;
   SimulatorRun runs[2];
   for (int i = 0; i < 2; ++i) {
@@ -219,6 +221,59 @@ TEST_F(ShortenRulesTest, WithMarginsShortFormsAreLeftAsWritten) {
   for (const char* tag : {"rcall", "bra"})
     EXPECT_EQ(Verdict(report, tags.at(tag)).substr(0, 29), "kept: it is already short; wi") << tag << "\n" << report;
   EXPECT_EQ(Verdict(report, tags.at("call")), "to RCALL");
+}
+
+// Small programs, each about one rule: what the report says of its tagged lines, and the
+// output runs to the same RESULT (0x20) as the program as written.
+TEST_F(ShortenRulesTest, SmallProgramsKeepWhatTheyRelyOnAndRunAsTheyDid) {
+  struct Case {
+    const char* name;
+    std::string program;
+    std::vector<std::pair<std::string, std::string>> verdicts;  // tag, verdict as Verdict gives it
+    int result;
+  } cases[] = {
+      // Without the processor's header STATUS is tested by its address: such a test with its
+      // jump still becomes one conditional branch, and the output names no STATUS of its own.
+      {"STATUS by its address",
+       "\tlist p=18f452, r=dec\nRESULT\tequ\t0x20\n\torg\t0\n\tgoto\tStart\n\torg\t0x40\n"
+       "Start\tclrf\tRESULT\n\tmovlw\t1\n\tiorlw\t0\n\tbtfsc\t0xFD8, 2\t; [by address]\n\tbra\tSkip\n"
+       "\tbsf\tRESULT, 0\nSkip\tmovlw\t0\n\tiorlw\t0\n\tbtfss\t0xfd8, 2, 0\t; [access]\n"
+       "\tgoto\tFinish\n\tbsf\tRESULT, 1\nFinish\tbra\tFinish\n\tend\n",
+       {{"by address", "to BZ"}, {"access", "to BNZ"}},
+       3},
+      // A routine that adds 4 to its return address skips the GOTO after its call: that GOTO
+      // keeps its 4 bytes.
+      {"a return address moved",
+       "\tlist p=18f452, r=dec\n\tinclude <p18f452.inc>\nRESULT\tequ\t0x20\n\torg\t0\n\tgoto\tStart\n"
+       "\torg\t0x40\nStart\tclrf\tRESULT\n\tcall\tSkip4\t; [call]\n\tgoto\tBad\t; [skipped]\n"
+       "\tincf\tRESULT, f\n\tincf\tRESULT, f\n\tgoto\tFinish\nBad\tbsf\tRESULT, 7\n\tgoto\tFinish\t; [after label]\n"
+       "Skip4\tmovlw\t4\n\taddwf\tTOSL, f\n\tmovlw\t0\n\taddwfc\tTOSH, f\n\treturn\nFinish\tbra\tFinish\n\tend\n",
+       {{"call", "to RCALL"}, {"skipped", "kept: the code after a call may be counted"}, {"after label", "to BRA"}},
+       2},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    WriteFile(folder / "prog.asm", c.program);
+    const RunOutput run =
+        RunProgramIn(folder, folder.Path(), ShortenPath(), {"--report=report.json", "-o", "short.asm", "prog.asm"});
+    ASSERT_TRUE(run.result.Succeeded()) << c.name << "\n" << run.output;
+    const std::string report = ReadFile(folder / "report.json");
+    const std::map<std::string, int> tags = Tags(c.program);
+    for (const auto& [tag, expected] : c.verdicts)
+      EXPECT_EQ(Verdict(report, tags.at(tag)).substr(0, expected.size()), expected) << c.name << ": " << tag << "\n" << report;
+    EXPECT_EQ(ReadFile(folder / "short.asm").find("STATUS") != std::string::npos,
+              c.program.find("STATUS") != std::string::npos)
+        << c.name;
+    SimulatorRun runs[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string source = i == 0 ? "prog.asm" : "short.asm";
+      const RunOutput built = RunProgramIn(folder, folder.Path(), FindOnPath("gpasm"), {"-o", "build.hex", source});
+      ASSERT_TRUE(built.result.Succeeded()) << c.name << ": " << source << "\n" << built.output;
+      runs[i] = Simulate(folder, folder / "build.cod", "Finish");
+      EXPECT_EQ(RamByte(runs[i].ram, 0x20), c.result) << c.name << ": " << source;
+    }
+    EXPECT_EQ(runs[1].ram, runs[0].ram) << c.name;
+  }
 }
 
 // A computed jump lands in its table through PCLATH, which this program sets to 1 for the

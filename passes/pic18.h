@@ -6,6 +6,9 @@
 // One instruction word is 2 bytes; a placeholder is one word.
 constexpr std::int32_t WordBytes = 2;
 
+// The high-priority interrupt vector: the words below it are the reset vector's.
+constexpr std::int64_t HighInterruptVector = 0x08;
+
 // The real reach of the relative instructions, as label address minus instruction address in
 // bytes (the offset counts words from the instruction after it).
 constexpr std::int64_t BraReachBack = -2046;      // RCALL and BRA: -1024 words

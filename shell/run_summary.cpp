@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "listing/run.h"
-#include "listing/text_file.h"
 #include "passes/instruction_writer.h"
+#include "platform/named_output.h"
 
 namespace {
 
@@ -136,14 +136,8 @@ std::string ReportJson(const Run& run, bool completed) {
 }
 
 bool WriteJsonReport(const std::string& path, const std::string& json, RunFailure& failure) {
-  TextFileWriter out;
-  if (!out.Open(path)) {
-    failure.Note(path, "cannot write the report", out.ErrorNumber());
-    return false;
-  }
-  out.WriteLine(json);
-  if (!out.Commit()) {
-    failure.Note(path, "cannot write the report", out.ErrorNumber());
+  if (const int error = WriteNamedOutput(ResolveNamedOutput(path), json + "\r\n"); error != 0) {
+    failure.Note(path, "cannot write the report", error);
     return false;
   }
   return true;

@@ -2,8 +2,10 @@
 
 namespace {
 
-constexpr std::uint8_t PclAccessAddress = 0xF9;
 constexpr std::uint16_t PclAddress = 0xFF9;
+constexpr std::uint16_t ToslAddress = 0xFFD;
+constexpr std::uint16_t ToshAddress = 0xFFE;
+constexpr std::uint16_t TosuAddress = 0xFFF;
 
 // A two-word instruction's second word begins with 1111; its 12 bits are the high part.
 bool SecondWord(std::uint16_t word) { return (word & 0xF000) == 0xF000; }
@@ -42,13 +44,14 @@ std::optional<DecodedBitTest> DecodeBitTest(Words words) {
   return DecodedBitTest{opcode == 0xA000, (word >> 9) & 7, static_cast<std::uint8_t>(word & 0xFF), (word & 0x0100) != 0};
 }
 
-bool WritesPcl(Words words) {
+bool WritesRegister(Words words, std::uint16_t address) {
   if (words.empty()) return false;
   const std::uint16_t word = words[0];
-  // MOVFF source, PCL: the destination is the second word's 12 bits.
-  if ((word & 0xF000) == 0xC000) return words.size() >= 2 && (words[1] & 0x0FFF) == PclAddress;
+  // MOVFF source, destination: the destination is the second word's 12 bits.
+  if ((word & 0xF000) == 0xC000) return words.size() >= 2 && (words[1] & 0x0FFF) == address;
+  // The other instructions reach a special function register through the access bank.
   const bool access = (word & 0x0100) == 0;
-  if (!access || (word & 0x00FF) != PclAccessAddress) return false;
+  if (!access || address < 0xF00 || (word & 0x00FF) != (address & 0x00FF)) return false;
   // BTG, BSF and BCF (0111, 1000, 1001) change a bit of the register.
   const std::uint16_t nibble = word >> 12;
   if (nibble >= 0x7 && nibble <= 0x9) return true;
@@ -59,6 +62,17 @@ bool WritesPcl(Words words) {
   const std::uint16_t opcode = word >> 10;
   if (opcode == 0x1A || opcode == 0x1B) return true;
   return (opcode == 0x01 || (opcode >= 0x04 && opcode <= 0x17)) && (word & 0x0200) != 0;
+}
+
+bool WritesPcl(Words words) { return WritesRegister(words, PclAddress); }
+
+bool WritesReturnAddress(Words words) {
+  return WritesRegister(words, TosuAddress) || WritesRegister(words, ToshAddress) || WritesRegister(words, ToslAddress);
+}
+
+bool IsCall(Words words) {
+  if (words.empty()) return false;
+  return (words[0] & 0xFE00) == 0xEC00 || (words[0] & 0xF800) == 0xD800;  // CALL, RCALL
 }
 
 bool IsSkipInstruction(Words words) {

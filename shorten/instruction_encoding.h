@@ -29,8 +29,19 @@ struct DecodedBitTest {
 
 std::optional<DecodedBitTest> DecodeBitTest(Words words);
 
+// Whether the instruction writes the register at `address` (12 bits): MOVFF to it, or any
+// instruction that writes a file register, through the access bank for a special function
+// register.
+bool WritesRegister(Words words, std::uint16_t address);
+
 // Whether the instruction writes PCL (0xFF9): a computed jump, through PCLATH and PCLATU.
 bool WritesPcl(Words words);
+
+// Whether the instruction writes TOSU, TOSH or TOSL: the return address on top of the stack.
+bool WritesReturnAddress(Words words);
+
+// Whether the instruction is a CALL or an RCALL.
+bool IsCall(Words words);
 
 // Whether the instruction may skip the next one: the bit tests, the compares, TSTFSZ and the
 // increments and decrements that skip.

@@ -81,4 +81,28 @@ TEST(InstructionEncodingTest, ReadsBitTestsSkipsAndWritesToPcl) {
   EXPECT_FALSE(WritesPcl(WordList{0xC020, 0xF0F9}));  // MOVFF X, 0x0F9
 }
 
+// A routine that writes the top of the stack returns elsewhere: TOSL, TOSH and TOSU written by
+// any instruction that writes a register, through the access bank or by MOVFF.
+TEST(InstructionEncodingTest, TellsWritesOfTheReturnAddressAndCalls) {
+  struct Case {
+    const char* name;
+    WordList words;
+    bool writesReturnAddress;
+    bool call;
+  } cases[] = {
+      {"ADDWF TOSL,F", {0x26FD}, true, false},        {"ADDWF TOSL,W", {0x24FD}, false, false},
+      {"ADDWFC TOSH,F", {0x22FE}, true, false},       {"MOVWF TOSU", {0x6EFF}, true, false},
+      {"MOVWF 0xFD banked", {0x6FFD}, false, false},  {"MOVF TOSL,W", {0x50FD}, false, false},
+      {"MOVFF X,TOSH", {0xC020, 0xFFFE}, true, false}, {"MOVFF TOSL,X", {0xCFFD, 0xF020}, false, false},
+      {"INCF TOSL,F", {0x2AFD}, true, false},         {"MOVLW 0xFD", {0x0EFD}, false, false},
+      {"CALL 0x100", {0xEC80, 0xF000}, false, true},  {"CALL 0x100,FAST", {0xED80, 0xF000}, false, true},
+      {"RCALL $+2", {0xD800}, false, true},           {"GOTO 0x100", {0xEF80, 0xF000}, false, false},
+      {"BRA $+2", {0xD000}, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WritesReturnAddress(c.words), c.writesReturnAddress) << c.name;
+    EXPECT_EQ(IsCall(c.words), c.call) << c.name;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "listing/scanner.h"
+#include "passes/pic18.h"
 #include "shorten/instruction_encoding.h"
 #include "shorten/program_memory.h"
 
@@ -76,6 +77,12 @@ class KeptLines {
 
   std::vector<std::string> Find() {
     MarkedByTheUser();
+    // Boot loaders that live at the top of memory copy a program's first words there and
+    // jump to the copy: a relative jump would land wrong from there, so the reset vector's
+    // jumps stay absolute.
+    KeepAddresses(0, HighInterruptVector - 1,
+                  "it stands at the reset vector, whose words boot loaders copy elsewhere, where only a GOTO or "
+                  "CALL lands right");
     for (const ComputedJump& jump : FindComputedJumps(facts_)) {
       const std::string why = "it follows the computed jump of line " + LineNumber(jump.write);
       for (std::size_t i = jump.write; i <= jump.lastEntry; ++i)
@@ -86,10 +93,30 @@ class KeptLines {
       TableEntries(i);
       Operands(i);
     }
+    ReturnAddressesMoved();
     return std::move(reasons_);
   }
 
  private:
+  // A routine that writes TOSU, TOSH or TOSL returns elsewhere than after its call, by a
+  // distance the program counts (ADDWF TOSL to skip the words after the call, or data read
+  // through the return address): the code after each call, up to the next label, keeps its
+  // size.
+  void ReturnAddressesMoved() {
+    std::size_t write = 0;
+    while (write < facts_.lines.size() &&
+           (facts_.inMacroDefinition[write] || !facts_.HasCode(write) || !WritesReturnAddress(facts_.Code(write).words)))
+      ++write;
+    if (write == facts_.lines.size()) return;
+    const std::string why =
+        "the code after a call may be counted: line " + LineNumber(write) + " changes a return address";
+    for (std::size_t call = 0; call < facts_.lines.size(); ++call) {
+      if (!facts_.HasCode(call) || !IsCall(facts_.Code(call).words)) continue;
+      for (std::size_t i = call + 1; i < facts_.lines.size() && facts_.fields[i].labelSize == 0; ++i)
+        if (facts_.HasCode(i)) Keep(i, why);
+    }
+  }
+
   void Keep(std::size_t line, const std::string& why) {
     if (reasons_[line].empty()) reasons_[line] = why;
   }

@@ -53,7 +53,7 @@ int RunProgram(const std::vector<std::string>& args) {
   if (!assemblerOutput.empty()) std::fputs(assemblerOutput.c_str(), stderr);
   if (!outcome.completed) {
     std::fprintf(stderr, "%s: %s\n", Program, outcome.failure.c_str());
-    WriteReportOf(outcome, options.report);
+    if (!outcome.reportRefused) WriteReportOf(outcome, options.report);
     return 1;
   }
   // The report first: a run whose report cannot be written fails, and leaves no output.

@@ -20,20 +20,27 @@ std::string IncludedReason(const IncludedJumps& in) {
                              " stay as written: they stand in an included file";
 }
 
+// A bit test and its jump that became one conditional branch (BZ, BNC, ...): a fold, made
+// with the forms, like the folds of the pairs the second stage finds.
+bool FoldedWithTheForms(const Candidate& c, const std::string& got) {
+  return (c.written == WrittenForm::SkipAndGoto || c.written == WrittenForm::SkipAndBra) &&
+         got.find(' ') == std::string::npos;
+}
+
 std::string Bytes(std::int64_t bytes) { return bytes < 0 ? std::string("null") : std::to_string(bytes); }
 
 }  // namespace
 
 std::vector<std::string> SummaryLines(const ShortenOutcome& outcome) {
   std::vector<std::string> lines;
-  std::size_t changed = 0, left = 0;
+  std::size_t changed = 0, left = 0, folded = outcome.pairsFolded.size();
   for (std::size_t i = 0; i < outcome.candidates.size(); ++i) {
     const Candidate& c = outcome.candidates[i];
     if (!c.Converted()) {
       ++left;
       lines.push_back(Where(outcome, c.line) + "left as written (" + WrittenName(c) + "): " + c.keptBecause);
     } else if (i < outcome.formGot.size() && !outcome.formGot[i].empty()) {
-      ++changed;
+      ++(FoldedWithTheForms(c, outcome.formGot[i]) ? folded : changed);
       lines.push_back(Where(outcome, c.line) + WrittenName(c) + " -> " + outcome.formGot[i]);
     }
   }
@@ -47,7 +54,7 @@ std::vector<std::string> SummaryLines(const ShortenOutcome& outcome) {
     lines.push_back(Where(outcome, line) + "BTFSx STATUS + BRA -> one conditional branch");
   std::string sum = "velkar-shorten: " + outcome.source + ": " + Counted(changed, "instruction", "instructions") +
                     " shortened, " + Counted(outcome.bankSelectsDropped.size(), "bank select", "bank selects") +
-                    " dropped, " + Counted(outcome.pairsFolded.size(), "pair", "pairs") + " folded, " +
+                    " dropped, " + Counted(folded, "pair", "pairs") + " folded, " +
                     Counted(left, "candidate", "candidates") + " left as written";
   if (outcome.bytesBefore >= 0 && outcome.bytesAfter >= 0)
     sum += "; code " + std::to_string(outcome.bytesBefore) + " -> " + std::to_string(outcome.bytesAfter) + " bytes (" +

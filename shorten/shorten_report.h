@@ -16,6 +16,7 @@ struct ShortenOutcome {
   bool relaxToReach = true;
   bool completed = false;
   std::string failure;  // the one line a failed run says why in
+  bool reportRefused = false;  // the report would replace one of the user's files: not written
   unsigned assemblies = 0;
   std::vector<Candidate> candidates;
   std::vector<std::string> formGot;  // per candidate; empty: unchanged

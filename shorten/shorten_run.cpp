@@ -14,6 +14,7 @@
 #include "listing/scanner.h"
 #include "listing/symbol_table.h"
 #include "listing/text_file.h"
+#include "platform/named_output.h"
 #include "platform/replace_file.h"
 #include "platform/shell_start.h"
 #include "shell/driver.h"
@@ -67,7 +68,7 @@ bool WriteShortenedProgram(const std::string& output, const std::string& text, s
     failure = std::string("standard output: cannot write: ") + std::strerror(errno);
     return false;
   }
-  if (const int error = ReplaceFile(output, text); error != 0) {
+  if (const int error = WriteNamedOutput(ResolveNamedOutput(output), text); error != 0) {
     failure = output + ": cannot write: " + std::strerror(error);
     return false;
   }
@@ -172,14 +173,16 @@ class ShortenRun {
  private:
   void Shorten() {
     const std::string bytes = ReadWhole(options_.source);
-    if (options_.output != "-" && fs::exists(options_.output) && fs::equivalent(options_.source, options_.output))
-      throw Refused(options_.output + ": is the program itself, which is never changed: name another output");
+    RefuseToWriteUsersFiles();
     const std::vector<UserLine> lines = SplitUserSource(bytes);
     std::vector<SourceLineFields> fields = SplitUserLines(lines);
     if (const std::optional<std::size_t> line = RelocatableLine(lines, fields))
       throw Refused(options_.source + ":" + std::to_string(*line + 1) +
                     ": a relocatable program (CODE, UDATA and EXTERN for the linker) is not shortened yet");
-    const WorkFolder work(options_.output == "-" ? options_.source : options_.output);
+    // Beside the output, where its temporary file will be; beside the source when the output
+    // is written into (standard output, a device, a pipe).
+    const NamedOutput output = ResolveNamedOutput(options_.output);
+    const WorkFolder work(options_.output == "-" || output.writtenInto ? options_.source : output.path);
 
     // The program as given, but for a listing with its symbol table, which changes no code.
     const std::string given = work.Sub("given") + "/" + FileName(options_.source);
@@ -204,14 +207,20 @@ class ShortenRun {
       throw Refused(options_.source + ": the assembler's listing has no symbol table");
     const ProgramFacts facts(lines, std::move(fields), assembled, symbols.SymbolList);
     std::vector<std::string> kept = FindKeptLines(facts);
-    const bool statusDefined = facts.Symbol("STATUS") == 0xFD8;
+    // A program without the processor's header tests STATUS by its address: the working copy
+    // names it, so that the engine may make such a test one conditional branch.
+    const bool statusUnnamed = !facts.Symbol("STATUS");
+    const bool statusDefined = statusUnnamed || facts.Symbol("STATUS") == 0xFD8;
+    std::vector<std::string> preamble = Preamble();
+    if (statusUnnamed) preamble.push_back("STATUS EQU H'0FD8'");
     outcome_.included = FindIncludedJumps(facts, [this](std::string_view name) { return IncludedText(name); });
+    RefuseToWriteUsersFiles();
 
     // A form the engine would make longer than the user's is kept as written, and the engine
     // runs again without it: the output is never larger, instruction by instruction.
     for (int attempt = 0;; ++attempt) {
       outcome_.candidates = FindCandidates(facts, kept, CandidateRules{options_.relaxToReach});
-      const std::vector<WorkLine> copy = MakeWorkingCopy(facts, outcome_.candidates, kept, statusDefined, Preamble());
+      const std::vector<WorkLine> copy = MakeWorkingCopy(facts, outcome_.candidates, kept, statusDefined, preamble);
       const std::string engineSource = RunEngine(work.Sub("engine" + std::to_string(attempt)), copy);
       ShortenedProgram shortened = MapBack(facts, outcome_.candidates, copy, engineSource);
       if (!shortened.failure.empty())
@@ -227,7 +236,7 @@ class ShortenRun {
       if (lengthened && attempt < 2) continue;
       if (lengthened) throw Refused(options_.source + ": the optimiser keeps lengthening forms; nothing was written");
       const std::string output = JoinUserSource(shortened.lines);
-      const std::string checkListing = Check(work, output, engineSource_);
+      const std::string checkListing = Check(work, output, engineBase_);
       // A table that would change its page keeps the code before it as written, and the
       // engine runs again.
       if (!FindComputedJumps(facts).empty() && MovedTablesPinned(facts, shortened, AssembledLines(checkListing), kept)) {
@@ -278,18 +287,46 @@ class ShortenRun {
 
   // An included file as the assemblies found it, from the current folder; else beside the
   // program. A file found in neither is the assembler's own (a processor header).
-  std::optional<std::string> IncludedText(std::string_view name) const {
+  std::optional<std::string> IncludedText(std::string_view name) {
     const fs::path file(name);
     for (const fs::path& candidate : {file, fs::path(options_.source).parent_path() / file}) {
       std::error_code error;
       if (!fs::is_regular_file(candidate, error)) continue;
       try {
+        includedFiles_.push_back(candidate);
         return ReadWhole(candidate.string());
       } catch (const Refused&) {
         return std::nullopt;
       }
     }
     return std::nullopt;
+  }
+
+  // Whether `a` and `b` name one file, there or not yet.
+  static bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
+    return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
+  }
+
+  // The output and the report never replace the user's own files (the program, the files it
+  // includes) nor each other. A refused report is not written either.
+  void RefuseToWriteUsersFiles() {
+    const std::pair<const std::string&, const char*> named[] = {{options_.output, "output"},
+                                                                 {options_.report, "report"}};
+    for (const auto& [path, what] : named) {
+      if (path.empty() || path == "-") continue;
+      std::string is;
+      if (SameFile(path, options_.source)) is = "is the program itself";
+      for (const fs::path& file : includedFiles_)
+        if (is.empty() && SameFile(path, file)) is = "is a file the program includes";
+      if (!is.empty()) is += ", which is never changed";
+      if (is.empty() && what == std::string("report") && options_.output != "-" && SameFile(path, options_.output))
+        is = "is the output too";
+      if (is.empty()) continue;
+      outcome_.reportRefused = true;
+      throw Refused(path + ": " + is + ": name another " + what);
+    }
   }
 
   static std::string WithSymbolTableListed(const std::vector<UserLine>& lines) {
@@ -353,7 +390,7 @@ class ShortenRun {
     if (!done)
       throw Refused(options_.source + ": the optimiser failed on the working copy (" + run.Failure.cause +
                     "); nothing was written");
-    engineSource_ = base;
+    engineBase_ = base;
     return ReadWhole(base + ".S");
   }
 
@@ -390,7 +427,8 @@ class ShortenRun {
   const std::string& assemblerDir_;
   std::string& assemblerOutput_;
   ShortenOutcome outcome_;
-  std::string engineSource_;  // the base path of the engine's last files
+  std::string engineBase_;  // the base path of the engine's last files
+  std::vector<fs::path> includedFiles_;  // the files the program includes, as found
 };
 
 }  // namespace

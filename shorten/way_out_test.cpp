@@ -77,12 +77,13 @@ const std::vector<std::string> kText = {
     "\tgoto Over",             "\tincf X,f",              "Over\treturn",      "Sub\treturn",
     "\tend",
 };
+// At 0x100, past the reset vector, whose jumps stay as written.
 const std::vector<ListedLine> kListed = {
-    {-1, {}},           {0x00, {0xEC0E, 0xF000}}, {0x04, {0xEC0E, 0xF000}}, {0x08, {0x0101}}, {0x0A, {0x0102}},
-    {0x0C, {0xA4D8}},   {0x0E, {0xEF00, 0xF000}}, {0x12, {0xB020}},         {0x14, {0xEF0D, 0xF000}},
-    {0x18, {0x2A20}},   {0x1A, {0x0012}},         {0x1C, {0x0012}},         {-1, {}},
+    {-1, {}},            {0x100, {0xEC8E, 0xF000}}, {0x104, {0xEC8E, 0xF000}}, {0x108, {0x0101}}, {0x10A, {0x0102}},
+    {0x10C, {0xA4D8}},   {0x10E, {0xEF80, 0xF000}}, {0x112, {0xB020}},         {0x114, {0xEF8D, 0xF000}},
+    {0x118, {0x2A20}},   {0x11A, {0x0012}},         {0x11C, {0x0012}},         {-1, {}},
 };
-const std::vector<std::string> kSymbols = {"LOOP,0", "OVER,26", "SUB,28", "STATUS,4056", "FLAGS,32", "X,33", "Z,2"};
+const std::vector<std::string> kSymbols = {"LOOP,256", "OVER,282", "SUB,284", "STATUS,4056", "FLAGS,32", "X,33", "Z,2"};
 
 TEST_F(WayOutTest, ChangedLinesKeepTheUsersLabelsSpellingCaseAndComments) {
   Program(kText, kListed, kSymbols);
@@ -143,8 +144,8 @@ TEST_F(WayOutTest, AnythingElseTheEngineWroteIsAFailure) {
 TEST_F(WayOutTest, APairTheSecondStageFoldedIsOneLine) {
   relaxToReach_ = false;
   Program({"\tlist p=18f452", "Loop\tnop", "\tbtfsc STATUS,2 ; zero", "; between", "\tbra Loop ; back", "\tend"},
-          {{-1, {}}, {0x00, {0x0000}}, {0x02, {0xB4D8}}, {-1, {}}, {0x04, {0xD7FD}}, {-1, {}}},
-          {"LOOP,0", "STATUS,4056"});
+          {{-1, {}}, {0x100, {0x0000}}, {0x102, {0xB4D8}}, {-1, {}}, {0x104, {0xD7FD}}, {-1, {}}},
+          {"LOOP,256", "STATUS,4056"});
   const ShortenedProgram back = Back({"\tLIST P=18F452", "LOOP\tNOP", "    BZ LOOP", "\tEND", "    END"});
   ASSERT_EQ(back.failure, "");
   EXPECT_EQ(Texts(back), (std::vector<std::string>{"\tlist p=18f452", "Loop\tnop", "\tbz Loop ; zero ; back",
