@@ -324,7 +324,7 @@ class ShortenRun {
       if (is.empty() && what == std::string("report") && options_.output != "-" && SameFile(path, options_.output))
         is = "is the output too";
       if (is.empty()) continue;
-      outcome_.reportRefused = true;
+      outcome_.reportRefused = what == std::string("report");
       throw Refused(path + ": " + is + ": name another " + what);
     }
   }
