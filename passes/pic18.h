@@ -50,6 +50,14 @@ constexpr std::string_view BranchOnStatusBit(int bit, bool whenSet) {
 }
 constexpr bool HasBranchOfItsOwn(int bit) { return !BranchOnStatusBit(bit, true).empty(); }
 
+// Whether `mnemonic` (upper case) is one of the conditional branches BZ ... BNN.
+constexpr bool IsConditionalBranch(std::string_view mnemonic) {
+  for (int bit = 0; bit < 8; ++bit)
+    if (HasBranchOfItsOwn(bit) && (mnemonic == BranchOnStatusBit(bit, true) || mnemonic == BranchOnStatusBit(bit, false)))
+      return true;
+  return false;
+}
+
 // The instructions that may skip the next instruction, and the assembler's skip mnemonics
 // for the STATUS bits (SKPZ is BTFSS STATUS,Z and so on).
 constexpr std::string_view SkipMnemonics[] = {"BTFSC",  "BTFSS",  "CPFSEQ", "CPFSGT", "CPFSLT", "DECFSZ",

@@ -2,14 +2,11 @@
 
 #include <set>
 
+#include "listing/include_directive.h"
 #include "listing/scanner.h"
 #include "shorten/user_source.h"
 
 namespace {
-
-bool IsInclude(std::string_view mnemonic) {
-  return EqualsUpperCased(mnemonic, "INCLUDE") || EqualsUpperCased(mnemonic, "#INCLUDE");
-}
 
 bool IsCallOrJump(std::string_view mnemonic) {
   for (const char* word : {"CALL", "RCALL", "GOTO", "BRA"})
@@ -26,32 +23,23 @@ std::size_t CountIn(const std::string& name, const IncludedFileReader& read, std
   if (!text) return 0;
   std::size_t count = 0;
   for (const UserLine& line : SplitUserSource(*text)) {
-    const SourceLineFields fields = SplitSourceLine(line.text);
-    const std::string_view mnemonic = fields.Mnemonic(line.text);
-    if (IsCallOrJump(mnemonic)) ++count;
-    else if (IsInclude(mnemonic))
-      count += CountIn(std::string(IncludedName(fields.Operands(line.text))), read, seen, depth + 1);
+    if (const std::optional<std::string> included = IncludedName(line.text))
+      count += CountIn(*included, read, seen, depth + 1);
+    else if (IsCallOrJump(SplitSourceLine(line.text).Mnemonic(line.text)))
+      ++count;
   }
   return count;
 }
 
 }  // namespace
 
-std::string_view IncludedName(std::string_view operands) {
-  operands = FirstOperand(operands);
-  if (operands.size() >= 2 && ((operands.front() == '"' && operands.back() == '"') ||
-                               (operands.front() == '<' && operands.back() == '>')))
-    operands = operands.substr(1, operands.size() - 2);
-  return operands;
-}
-
 std::vector<IncludedJumps> FindIncludedJumps(const ProgramFacts& facts, const IncludedFileReader& read) {
   std::vector<IncludedJumps> found;
   for (std::size_t i = 0; i < facts.lines.size(); ++i) {
-    if (!IsInclude(facts.Mnemonic(i)) || facts.inMacroDefinition[i]) continue;
-    const std::string name(IncludedName(facts.Operands(i)));
+    const std::optional<std::string> name = IncludedName(facts.Text(i));
+    if (!name || facts.inMacroDefinition[i]) continue;
     std::set<std::string> seen;
-    if (const std::size_t count = CountIn(name, read, seen, 0); count > 0) found.push_back({i, name, count});
+    if (const std::size_t count = CountIn(*name, read, seen, 0); count > 0) found.push_back({i, *name, count});
   }
   return found;
 }

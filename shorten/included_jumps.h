@@ -21,6 +21,3 @@ struct IncludedJumps {
 using IncludedFileReader = std::function<std::optional<std::string>(std::string_view name)>;
 
 std::vector<IncludedJumps> FindIncludedJumps(const ProgramFacts& facts, const IncludedFileReader& read);
-
-// The file an INCLUDE's operand names: without its quotes or angle brackets.
-std::string_view IncludedName(std::string_view operands);

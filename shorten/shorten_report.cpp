@@ -1,5 +1,6 @@
 #include "shorten/shorten_report.h"
 
+#include "passes/pic18.h"
 #include "shell/run_summary.h"
 
 namespace {
@@ -20,13 +21,6 @@ std::string IncludedReason(const IncludedJumps& in) {
                              " stay as written: they stand in an included file";
 }
 
-// A bit test and its jump that became one conditional branch (BZ, BNC, ...): a fold, made
-// with the forms, like the folds of the pairs the second stage finds.
-bool FoldedWithTheForms(const Candidate& c, const std::string& got) {
-  return (c.written == WrittenForm::SkipAndGoto || c.written == WrittenForm::SkipAndBra) &&
-         got.find(' ') == std::string::npos;
-}
-
 std::string Bytes(std::int64_t bytes) { return bytes < 0 ? std::string("null") : std::to_string(bytes); }
 
 }  // namespace
@@ -40,7 +34,8 @@ std::vector<std::string> SummaryLines(const ShortenOutcome& outcome) {
       ++left;
       lines.push_back(Where(outcome, c.line) + "left as written (" + WrittenName(c) + "): " + c.keptBecause);
     } else if (i < outcome.formGot.size() && !outcome.formGot[i].empty()) {
-      ++(FoldedWithTheForms(c, outcome.formGot[i]) ? folded : changed);
+      // A bit test and its jump made one conditional branch is a fold, made with the forms.
+      ++(IsConditionalBranch(outcome.formGot[i]) ? folded : changed);
       lines.push_back(Where(outcome, c.line) + WrittenName(c) + " -> " + outcome.formGot[i]);
     }
   }

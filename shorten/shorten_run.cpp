@@ -209,8 +209,9 @@ class ShortenRun {
     std::vector<std::string> kept = FindKeptLines(facts);
     // A program without the processor's header tests STATUS by its address: the working copy
     // names it, so that the engine may make such a test one conditional branch.
-    const bool statusUnnamed = !facts.Symbol("STATUS");
-    const bool statusDefined = statusUnnamed || facts.Symbol("STATUS") == 0xFD8;
+    const std::optional<std::int64_t> status = facts.Symbol("STATUS");
+    const bool statusUnnamed = !status;
+    const bool statusDefined = statusUnnamed || *status == 0xFD8;
     std::vector<std::string> preamble = Preamble();
     if (statusUnnamed) preamble.push_back("STATUS EQU H'0FD8'");
     outcome_.included = FindIncludedJumps(facts, [this](std::string_view name) { return IncludedText(name); });
@@ -312,8 +313,8 @@ class ShortenRun {
   // The output and the report never replace the user's own files (the program, the files it
   // includes) nor each other. A refused report is not written either.
   void RefuseToWriteUsersFiles() {
-    const std::pair<const std::string&, const char*> named[] = {{options_.output, "output"},
-                                                                 {options_.report, "report"}};
+    const std::pair<const std::string&, std::string_view> named[] = {{options_.output, "output"},
+                                                                      {options_.report, "report"}};
     for (const auto& [path, what] : named) {
       if (path.empty() || path == "-") continue;
       std::string is;
@@ -321,11 +322,11 @@ class ShortenRun {
       for (const fs::path& file : includedFiles_)
         if (is.empty() && SameFile(path, file)) is = "is a file the program includes";
       if (!is.empty()) is += ", which is never changed";
-      if (is.empty() && what == std::string("report") && options_.output != "-" && SameFile(path, options_.output))
+      if (is.empty() && what == "report" && options_.output != "-" && SameFile(path, options_.output))
         is = "is the output too";
       if (is.empty()) continue;
-      outcome_.reportRefused = what == std::string("report");
-      throw Refused(path + ": " + is + ": name another " + what);
+      outcome_.reportRefused = what == "report";
+      throw Refused(path + ": " + is + ": name another " + std::string(what));
     }
   }
 

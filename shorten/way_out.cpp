@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "listing/scanner.h"
+#include "passes/pic18.h"
 
 namespace {
 
@@ -88,12 +89,6 @@ std::vector<EngineLine> EngineLines(std::string_view source) {
     lines.push_back({line});
   }
   return lines;
-}
-
-bool IsConditionalBranch(std::string_view mnemonic) {
-  for (std::string_view branch : {"BZ", "BNZ", "BC", "BNC", "BOV", "BNOV", "BN", "BNN"})
-    if (mnemonic == branch) return true;
-  return false;
 }
 
 bool HasLowerCase(std::string_view text) { return text.find_first_of("abcdefghijklmnopqrstuvwxyz") != text.npos; }

@@ -1,17 +1,12 @@
 #pragma once
-// The files a source includes, named as gpasm reads an include directive, found where gpasm
-// 1.4 finds them and read line by line as gpasm counts their lines.
+// The files a source includes (named as listing/include_directive.h reads them), found where
+// gpasm 1.4 finds them and read line by line as gpasm counts their lines.
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The file an include directive names (`#include <name>`, `include "name"`, `INCLUDE name`,
-// the keyword in any letter case after blanks at most), nullopt when `sourceText` is no
-// include directive.
-std::optional<std::string> IncludedName(std::string_view sourceText);
 
 // A file's lines as gpasm numbers them: a line ends at LF, a CR right before it is no part of
 // the line, and text after the last LF is one more line. False when it cannot be read.

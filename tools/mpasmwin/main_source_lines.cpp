@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "listing/compiler_markers.h"
+#include "listing/include_directive.h"
 #include "listing/scanner.h"
 #include "tools/mpasmwin/include_files.h"
 #include "tools/mpasmwin/listing_fields.h"
